@@ -1,0 +1,55 @@
+// OxHeap: a named private heap. A module keeps the memory of one kind of data in its own heap
+// so that the host can account for it, and tests can make it run out.
+//
+// Every heap counts its live blocks and bytes, the allocations it made and the ones it
+// refused. allocMem and freeMem may be called from any thread at the same time; the
+// accounting and the failure injection are atomic. Construction and destruction are not.
+#pragma once
+
+#include <cstdint>
+
+#include "host/export.h"
+
+class OXHOST_API OxHeap {
+public:
+    struct Stats {
+        std::int64_t liveBlocks;      // blocks handed out and not yet freed
+        std::int64_t liveBytes;       // bytes asked for by the live blocks
+        std::int64_t allocations;     // successful allocMem calls since construction
+        std::int64_t frees;           // successful freeMem calls since construction
+        std::int64_t refusedAllocations;  // allocMem calls that returned null
+        std::int64_t badFrees;        // freeMem calls with a block this heap does not hold
+    };
+
+    /// A heap named `name` (copied; null counts as ""), filed in the host's list of heaps.
+    explicit OxHeap(const char* name);
+    /// Gives back the blocks still live, reporting their number on standard error.
+    ~OxHeap();
+    OxHeap(const OxHeap&) = delete;
+    OxHeap& operator=(const OxHeap&) = delete;
+
+    /// A block of at least `size` bytes, aligned for any scalar type; null when the memory
+    /// cannot be had or a failure was injected. A size of 0 gives a valid, distinct block.
+    void* allocMem(std::uint32_t size);
+    /// Gives back a block that allocMem of this heap returned: 0. A null block, a block of
+    /// another heap or a block given back already: -1, nothing is freed, badFrees counts it.
+    int freeMem(void* block);
+
+    const char* name() const;
+    Stats stats() const;
+
+    /// Makes the `nth` allocMem call from now fail (1 is the next call); with `andAllAfter`,
+    /// that call and every later one fail. 0 ends injection.
+    void failAllocation(std::int64_t nth, bool andAllAfter = false);
+    /// allocMem calls made since the last failAllocation, refused ones included.
+    std::int64_t allocationCallsSinceInjection() const;
+
+    /// The live heap named `name`, the one created last when several share the name; null
+    /// when there is none. For tools and tests that watch a module's heap.
+    static OxHeap* find(const char* name);
+
+    struct Impl;
+
+private:
+    Impl* m;
+};
