@@ -1,0 +1,37 @@
+# Sourced by the project's scripts: installs what the build needs from Debian's packages when it
+# is missing and the script runs as root. Without root, missing packages are listed and the
+# build goes on with what is there.
+
+# Packages of the native builds, the benchmarks and the fuzzers.
+ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libgtest-dev libgmock-dev
+                      libbenchmark-dev nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev python3)
+# Packages of the 32-bit Windows build and of running it.
+ORMA_WINDOWS_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+orma_missing_packages() {
+  local missing=() package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  echo "${missing[@]}"
+}
+
+orma_install() {
+  local want=("$@") missing
+  missing=$(orma_missing_packages "${want[@]}")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: not root, cannot install: $missing" >&2
+    return 0
+  fi
+  echo "setup: installing $missing"
+  if [[ " $missing " == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}

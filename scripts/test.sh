@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, builds every configuration and runs
+# every test in it: native, AddressSanitizer + UndefinedBehaviorSanitizer (with a bounded fuzzing
+# run), ThreadSanitizer (the string's thread stress), and 32-bit Windows under wine.
+#   scripts/test.sh            all configurations
+#   scripts/test.sh native     only the named ones (native asan tsan windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(native asan tsan windows)
+jobs=$(nproc)
+fuzz_seconds=${ORMA_FUZZ_SECONDS:-60}
+timings=()
+
+want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
+
+timed() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "=== $name"
+  "$@"
+  timings+=("$(printf '%-10s %4ds' "$name" $((SECONDS - start)))")
+}
+
+build_and_test() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+}
+
+native() { build_and_test native; }
+
+asan() {
+  build_and_test asan
+  if [ -x build/asan/bin/run_fuzzers.sh ]; then
+    build/asan/bin/run_fuzzers.sh "$fuzz_seconds"
+  fi
+}
+
+tsan() {
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan -j "$jobs"
+  # The race detector cannot start with the kernel's wider address-space randomisation.
+  local bits
+  bits=$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)
+  if [ "$bits" -gt 28 ]; then
+    setarch "$(uname -m)" -R ctest --preset tsan -j "$jobs"
+  else
+    ctest --preset tsan -j "$jobs"
+  fi
+}
+
+windows() {
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs"
+  # A fresh prefix of our own, and one warm wine server for all test programs: without it each
+  # program waits seconds for wine's helpers to let go of its output.
+  export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  rm -rf "$WINEPREFIX"
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  local rc=0
+  ctest --preset windows -j "$jobs" || rc=$?
+  wineserver -k >/dev/null 2>&1 || true
+  return $rc
+}
+
+timed setup orma_install "${ORMA_NATIVE_PACKAGES[@]}" $(want windows && echo "${ORMA_WINDOWS_PACKAGES[@]}")
+for stage in native asan tsan windows; do
+  if want "$stage"; then timed "$stage" "$stage"; fi
+done
+
+echo "=== all tests passed; wall time per stage:"
+printf '  %s\n' "${timings[@]}"
+echo "  total      ${SECONDS}s"

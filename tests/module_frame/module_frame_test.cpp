@@ -1,0 +1,169 @@
+// The module frame on the module's own code: the API-version handshake, the class cache, and
+// the entry messages.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/database.h"
+#include "host/runtime.h"
+#include "module/api_version.h"
+#include "module/entry.h"
+#include "module/hyperlink_pe.h"
+#include "module/hyperlink_pe_impl.h"
+
+namespace {
+
+constexpr std::uint32_t kVersion = 0x000F0000u;
+
+struct HandshakeCall {
+    std::uint32_t value;
+    std::uint32_t result;
+    std::uint32_t stateAfter;
+};
+
+struct HandshakeCase {
+    const char* name;
+    std::vector<HandshakeCall> calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const HandshakeCase& c) { return out << c.name; }
+
+class Handshake : public ::testing::TestWithParam<HandshakeCase> {};
+
+TEST_P(Handshake, ResultsAndStateFollowTheFoldingRule) {
+    std::uint32_t state = 0;
+    int index = 0;
+    for (const HandshakeCall& call : GetParam().calls) {
+        SCOPED_TRACE("call " + std::to_string(index++));
+        EXPECT_EQ(handshakeStep(state, call.value, kModuleIdentification), call.result);
+        EXPECT_EQ(state, call.stateAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Handshake,
+    ::testing::Values(
+        HandshakeCase{"first_call_with_zero_keeps_no_state", {{0, kVersion, 0}}},
+        HandshakeCase{"first_call_keeps_value_xor_version", {{0x1234, kVersion, 0x1234 ^ kVersion}}},
+        HandshakeCase{"second_call_with_same_value_returns_version",
+                      {{0x1234, kVersion, 0x1234 ^ kVersion}, {0x1234, kVersion, kVersion}}},
+        HandshakeCase{"host_sequence_ends_with_reset",
+                      {{0xBEEF, kVersion, 0xBEEF ^ kVersion}, {0xBEEF, kVersion, kVersion}, {0, kVersion, 0}}},
+        HandshakeCase{"later_zero_returns_state_then_resets",
+                      {{5, kVersion, 5 ^ kVersion}, {0, 5 ^ kVersion, 0}}},
+        HandshakeCase{"different_second_value_is_folded_in",
+                      {{1, kVersion, 1 ^ kVersion}, {2, 3 ^ kVersion, 3 ^ kVersion}}}),
+    [](const ::testing::TestParamInfo<HandshakeCase>& info) { return std::string(info.param.name); });
+
+TEST(HandshakeMixing, BuiltModuleSkipsTheMixing) {
+    EXPECT_EQ(kModuleIdentification.marker, kSkipIdentificationMixing);
+}
+
+TEST(HandshakeMixing, AnyOtherMarkerMixesTheBlockIntoTheFirstState) {
+    ModuleIdentification mixing = kModuleIdentification;
+    mixing.marker = 0x0001;
+    const std::uint32_t mix = identificationMix(mixing);
+    ASSERT_NE(mix, 0u);
+    std::uint32_t state = 0;
+    EXPECT_EQ(handshakeStep(state, 0x77, mixing), kVersion);
+    EXPECT_EQ(state, 0x77u ^ mix ^ kVersion);
+    EXPECT_EQ(handshakeStep(state, 0x77, mixing), mix ^ kVersion);
+}
+
+TEST(HandshakeExport, ExportedFunctionKeepsItsStateBetweenCalls) {
+    ASSERT_EQ(moduleHandshakeState(), 0u);
+    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(0x51)), kVersion);
+    EXPECT_EQ(moduleHandshakeState(), 0x51u ^ kVersion);
+    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(0x51)), kVersion);
+    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(0)), kVersion);
+    EXPECT_EQ(moduleHandshakeState(), 0u);
+}
+
+OxRxDictionary* dictionary(const char* key) {
+    return static_cast<OxRxDictionary*>(oxrxSysRegistry()->lookup(key));
+}
+
+OxRxObject* registeredClass() { return dictionary("ClassDictionary")->lookup("OxDbEntityHyperlinkPE"); }
+OxRxObject* registeredService() { return dictionary("ServiceDictionary")->lookup("OrmaHyperlinks"); }
+
+// Every test leaves the module unloaded, so the next starts from a clean host.
+class ModuleFrame : public ::testing::Test {
+protected:
+    void TearDown() override {
+        oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr);
+        EXPECT_EQ(registeredClass(), nullptr);
+        EXPECT_EQ(registeredService(), nullptr);
+    }
+};
+
+TEST_F(ModuleFrame, DescBeforeRxInitIsNullAndCachesNothing) {
+    EXPECT_EQ(OxDbEntityHyperlinkPE::desc(), nullptr);
+    // Had the null been cached, a class registered now would stay unseen.
+    OxRxClass* byHand = newOxRxClass("OxDbEntityHyperlinkPE", "OxRxObject", 0, nullptr, nullptr, nullptr);
+    ASSERT_NE(byHand, nullptr);
+    EXPECT_EQ(OxDbEntityHyperlinkPE::desc(), byHand);
+}
+
+TEST_F(ModuleFrame, RxInitCreatesTheClassOnce) {
+    OxDbEntityHyperlinkPE::rxInit();
+    OxRxClass* created = OxDbEntityHyperlinkPE::desc();
+    ASSERT_NE(created, nullptr);
+    EXPECT_STREQ(created->name(), "OxDbEntityHyperlinkPE");
+    EXPECT_EQ(created->myParent(), OxRxObject::desc());
+    const std::int32_t classes = dictionary("ClassDictionary")->numEntries();
+    OxDbEntityHyperlinkPE::rxInit();
+    EXPECT_EQ(OxDbEntityHyperlinkPE::desc(), created);
+    EXPECT_EQ(dictionary("ClassDictionary")->numEntries(), classes);
+}
+
+TEST_F(ModuleFrame, OtherMessagesReturnZeroAndChangeNothing) {
+    const std::int32_t classes = dictionary("ClassDictionary")->numEntries();
+    const std::int32_t services = dictionary("ServiceDictionary")->numEntries();
+    for (int message : {0, 3, 4, -1, 1000}) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(oxrxEntryPoint(message, nullptr), 0);
+        EXPECT_EQ(dictionary("ClassDictionary")->numEntries(), classes);
+        EXPECT_EQ(dictionary("ServiceDictionary")->numEntries(), services);
+        EXPECT_EQ(registeredClass(), nullptr);
+    }
+}
+
+TEST_F(ModuleFrame, LoadRegistersClassServiceAndExtensionAndUnloadTakesThemAway) {
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    OxRxClass* cls = OxDbEntityHyperlinkPE::desc();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(registeredClass(), cls);
+    EXPECT_TRUE(cls->isDerivedFrom(OxRxObject::desc()));
+    ASSERT_NE(registeredService(), nullptr);
+    EXPECT_TRUE(registeredService()->isA()->isDerivedFrom(OxRxService::desc()));
+
+    OxRxObject* extension = OxDbObject::desc()->getX(cls);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->isA(), cls) << "the implementation reports the exported class";
+    OxDbLine line;
+    OxDbDictionary notAnEntity;
+    EXPECT_EQ(line.queryX(cls), extension);
+    EXPECT_EQ(notAnEntity.queryX(cls), extension);
+    EXPECT_EQ(OxDbEntity::desc()->getX(cls), nullptr) << "attached to the base class only";
+
+    EXPECT_EQ(oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr), 0);
+    EXPECT_EQ(OxDbEntityHyperlinkPE::desc(), nullptr) << "the cache is cleared with the class";
+    EXPECT_EQ(registeredClass(), nullptr);
+    EXPECT_EQ(registeredService(), nullptr);
+}
+
+TEST_F(ModuleFrame, SecondLoadRegistersAfresh) {
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr), 0);
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    OxRxClass* cls = OxDbEntityHyperlinkPE::desc();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(registeredClass(), cls);
+    OxDbLine line;
+    EXPECT_NE(line.queryX(cls), nullptr);
+}
+
+}  // namespace
