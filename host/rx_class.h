@@ -30,6 +30,8 @@ public:
 
     /// Attaches `extension` under `extensionClass`. The class does not own the object.
     /// Returns the object it displaces (null when none); that object is the caller's again.
+    /// A null `extension` detaches, as removeExtension does; a null `extensionClass` does
+    /// nothing.
     OxRxObject* addExtension(OxRxClass* extensionClass, OxRxObject* extension);
     /// Detaches and returns the object attached under `extensionClass` on this very class,
     /// or null.
@@ -56,14 +58,15 @@ private:
 
 /// Creates a class named `className` below the class named `parentClassName` and files it
 /// in the class dictionary. When the parent is not registered yet the class is linked by a
-/// later oxrxBuildClassHierarchy. Returns null, and registers nothing, when the name is null,
-/// empty or already taken.
+/// later oxrxBuildClassHierarchy; a null or empty parent name makes a second root. Returns
+/// null, and registers nothing, when the name is null, empty or already taken.
 OXHOST_API OxRxClass* newOxRxClass(const char* className, const char* parentClassName,
                                    int proxyFlags, OxRxPseudoConstructor constructor,
                                    const char* dxfName, const char* appName);
-/// Links every class whose parent was missing at creation to its parent, where that parent is
-/// registered now.
+/// Links every class whose parent was missing at creation (or was deleted since) to its
+/// parent, where that parent is registered now. A link that would close a loop is not made.
 OXHOST_API void oxrxBuildClassHierarchy();
 /// Unregisters and deletes a class. Extensions filed under it on any class are detached, and
-/// classes below it lose their parent link until it is registered again. Null is ignored.
+/// classes below it lose their parent link until a class of that name is registered again and
+/// oxrxBuildClassHierarchy runs. Null and the host's built-in classes are ignored.
 OXHOST_API void deleteOxRxClass(OxRxClass* cls);

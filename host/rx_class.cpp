@@ -1,0 +1,177 @@
+#include "host/rx_class.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/internal.h"
+#include "host/rx_dictionary.h"
+
+struct OxRxClass::Impl {
+    std::string name;
+    std::string parentName;  // kept while unlinked, so the link can be made later
+    std::string dxfName;
+    std::string appName;
+    OxRxClass* parent = nullptr;
+    OxRxPseudoConstructor constructor = nullptr;
+    int proxyFlags = 0;
+    bool builtIn = false;
+    // Extension objects attached to this very class, by extension class. Not owned.
+    std::vector<std::pair<const OxRxClass*, OxRxObject*>> extensions;
+
+    bool awaitsParent() const { return parent == nullptr && !parentName.empty(); }
+};
+
+namespace {
+
+OxRxClass* asClass(OxRxObject* object) {
+    if (object == nullptr) return nullptr;
+    const OxRxClass* cls = object->isA();
+    return cls != nullptr && cls->isDerivedFrom(OxRxClass::desc()) ? static_cast<OxRxClass*>(object)
+                                                                   : nullptr;
+}
+
+// Every class filed in the class dictionary, collected first so that the caller may change
+// the dictionary while it walks them.
+std::vector<OxRxClass*> registeredClasses(OxRxDictionary* classes) {
+    std::vector<OxRxClass*> found;
+    if (classes == nullptr) return found;
+    const std::int32_t count = classes->numEntries();
+    found.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (OxRxClass* cls = asClass(classes->lookup(classes->keyAt(i)))) found.push_back(cls);
+    }
+    return found;
+}
+
+}  // namespace
+
+OxRxClass::OxRxClass(Impl* impl) : m(impl) {}
+
+OxRxClass::~OxRxClass() { delete m; }
+
+OxRxClass* OxRxClass::isA() const { return desc(); }
+
+OxRxClass* OxRxClass::desc() {
+    static OxRxClass* const cls = hostClass("OxRxClass");
+    return cls;
+}
+
+const char* OxRxClass::name() const { return m->name.c_str(); }
+
+OxRxClass* OxRxClass::myParent() const { return m->parent; }
+
+bool OxRxClass::isDerivedFrom(const OxRxClass* other) const {
+    if (other == nullptr) return false;
+    for (const OxRxClass* cls = this; cls != nullptr; cls = cls->m->parent) {
+        if (cls == other) return true;
+    }
+    return false;
+}
+
+OxRxObject* OxRxClass::addExtension(OxRxClass* extensionClass, OxRxObject* extension) {
+    if (extensionClass == nullptr) return nullptr;
+    if (extension == nullptr) return removeExtension(extensionClass);
+    for (auto& entry : m->extensions) {
+        if (entry.first == extensionClass) {
+            OxRxObject* displaced = entry.second;
+            entry.second = extension;
+            return displaced == extension ? nullptr : displaced;
+        }
+    }
+    m->extensions.emplace_back(extensionClass, extension);
+    return nullptr;
+}
+
+OxRxObject* OxRxClass::removeExtension(OxRxClass* extensionClass) {
+    for (auto it = m->extensions.begin(); it != m->extensions.end(); ++it) {
+        if (it->first == extensionClass) {
+            OxRxObject* removed = it->second;
+            m->extensions.erase(it);
+            return removed;
+        }
+    }
+    return nullptr;
+}
+
+OxRxObject* OxRxClass::queryX(const OxRxClass* extensionClass) const {
+    if (extensionClass == nullptr) return nullptr;
+    for (const OxRxClass* cls = this; cls != nullptr; cls = cls->m->parent) {
+        if (OxRxObject* extension = cls->getX(extensionClass)) return extension;
+    }
+    return nullptr;
+}
+
+OxRxObject* OxRxClass::getX(const OxRxClass* extensionClass) const {
+    if (extensionClass == nullptr) return nullptr;
+    for (const auto& entry : m->extensions) {
+        if (entry.first == extensionClass) return entry.second;
+    }
+    return nullptr;
+}
+
+OxRxObject* OxRxClass::create() const { return m->constructor != nullptr ? m->constructor() : nullptr; }
+
+int OxRxClass::proxyFlags() const { return m->proxyFlags; }
+
+const char* OxRxClass::dxfName() const { return m->dxfName.c_str(); }
+
+const char* OxRxClass::appName() const { return m->appName.c_str(); }
+
+OxRxClass* OxRxClassAccess::makeBuiltIn(const char* name, OxRxClass* parent,
+                                        OxRxPseudoConstructor constructor) {
+    auto* impl = new OxRxClass::Impl;
+    impl->name = name;
+    impl->parent = parent;
+    if (parent != nullptr) impl->parentName = parent->name();
+    impl->constructor = constructor;
+    impl->builtIn = true;
+    return construct(impl);
+}
+
+OxRxClass* OxRxClassAccess::construct(OxRxClass::Impl* impl) { return new OxRxClass(impl); }
+
+OxRxClass::Impl* OxRxClassAccess::impl(const OxRxClass* cls) { return cls->m; }
+
+OxRxClass* newOxRxClass(const char* className, const char* parentClassName, int proxyFlags,
+                        OxRxPseudoConstructor constructor, const char* dxfName,
+                        const char* appName) {
+    if (className == nullptr || *className == '\0') return nullptr;
+    OxRxDictionary* classes = hostDictionary("ClassDictionary");
+    if (classes == nullptr || classes->lookup(className) != nullptr) return nullptr;
+
+    auto* impl = new OxRxClass::Impl;
+    impl->name = className;
+    if (parentClassName != nullptr) impl->parentName = parentClassName;
+    impl->parent = impl->parentName.empty() ? nullptr : asClass(classes->lookup(parentClassName));
+    impl->constructor = constructor;
+    impl->proxyFlags = proxyFlags;
+    if (dxfName != nullptr) impl->dxfName = dxfName;
+    if (appName != nullptr) impl->appName = appName;
+    OxRxClass* cls = OxRxClassAccess::construct(impl);
+    classes->atPut(className, cls);
+    return cls;
+}
+
+void oxrxBuildClassHierarchy() {
+    OxRxDictionary* classes = hostDictionary("ClassDictionary");
+    for (OxRxClass* cls : registeredClasses(classes)) {
+        OxRxClass::Impl* impl = OxRxClassAccess::impl(cls);
+        if (!impl->awaitsParent()) continue;
+        OxRxClass* parent = asClass(classes->lookup(impl->parentName.c_str()));
+        // A parent that descends from the class itself would close a loop; it stays unlinked.
+        if (parent != nullptr && !parent->isDerivedFrom(cls)) impl->parent = parent;
+    }
+}
+
+void deleteOxRxClass(OxRxClass* cls) {
+    if (cls == nullptr || OxRxClassAccess::impl(cls)->builtIn) return;
+    OxRxDictionary* classes = hostDictionary("ClassDictionary");
+    if (classes != nullptr && classes->lookup(cls->name()) == cls) classes->remove(cls->name());
+    for (OxRxClass* other : registeredClasses(classes)) {
+        other->removeExtension(cls);
+        OxRxClass::Impl* impl = OxRxClassAccess::impl(other);
+        if (impl->parent == cls) impl->parent = nullptr;  // its parentName stays, for a relink
+    }
+    delete cls;
+}
