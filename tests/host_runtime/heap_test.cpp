@@ -1,0 +1,196 @@
+// Named heaps: accounting, failure injection, refused frees, threads and the list of heaps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/heap.h"
+
+namespace {
+
+TEST(HeapAccounting, CountsBlocksAndTheBytesAskedFor) {
+    OxHeap heap("TestHeap");
+    EXPECT_STREQ(heap.name(), "TestHeap");
+    void* a = heap.allocMem(10);
+    void* b = heap.allocMem(0);
+    void* c = heap.allocMem(100);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    EXPECT_EQ((std::set<void*>{a, b, c}).size(), 3u);  // a size of 0 gives a block of its own
+    for (void* block : {a, b, c}) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 8, 0u);
+    std::memset(a, 0xA5, 10);
+    std::memset(c, 0x5A, 100);
+
+    OxHeap::Stats s = heap.stats();
+    EXPECT_EQ(s.liveBlocks, 3);
+    EXPECT_EQ(s.liveBytes, 110);
+    EXPECT_EQ(s.allocations, 3);
+    EXPECT_EQ(s.frees, 0);
+
+    EXPECT_EQ(heap.freeMem(a), 0);
+    s = heap.stats();
+    EXPECT_EQ(s.liveBlocks, 2);
+    EXPECT_EQ(s.liveBytes, 100);
+    EXPECT_EQ(heap.freeMem(c), 0);
+    EXPECT_EQ(heap.freeMem(b), 0);
+    s = heap.stats();
+    EXPECT_EQ(s.liveBlocks, 0);
+    EXPECT_EQ(s.liveBytes, 0);
+    EXPECT_EQ(s.allocations, 3);
+    EXPECT_EQ(s.frees, 3);
+    EXPECT_EQ(s.refusedAllocations, 0);
+    EXPECT_EQ(s.badFrees, 0);
+}
+
+struct InjectionCase {
+    const char* name;
+    std::int64_t nth;
+    bool andAllAfter;
+    const char* outcomes;  // one letter per allocMem call from the injection on: o ok, x refused
+};
+
+void PrintTo(const InjectionCase& c, std::ostream* os) {
+    *os << c.name << " (nth " << c.nth << (c.andAllAfter ? ", and all after" : "") << ")";
+}
+
+const InjectionCase kInjections[] = {
+    {"NextCallOnly", 1, false, "xoooo"},
+    {"ThirdCallOnly", 3, false, "ooxoo"},
+    {"SecondCallAndAllAfter", 2, true, "oxxxx"},
+    {"FirstCallAndAllAfter", 1, true, "xxxxx"},
+    {"Ended", 0, true, "ooooo"},
+};
+
+class HeapInjectionTest : public ::testing::TestWithParam<InjectionCase> {};
+
+TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
+    const InjectionCase& c = GetParam();
+    OxHeap heap("TestHeap");
+    void* before = heap.allocMem(4);  // calls before the injection do not count toward nth
+    heap.failAllocation(c.nth, c.andAllAfter);
+
+    std::string seen;
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < std::strlen(c.outcomes); ++i) {
+        void* block = heap.allocMem(16);
+        seen += block != nullptr ? 'o' : 'x';
+        if (block != nullptr) blocks.push_back(block);
+    }
+    EXPECT_EQ(seen, c.outcomes);
+    EXPECT_EQ(heap.allocationCallsSinceInjection(), static_cast<std::int64_t>(seen.size()));
+
+    const OxHeap::Stats s = heap.stats();
+    const auto refused = static_cast<std::int64_t>(std::count(seen.begin(), seen.end(), 'x'));
+    EXPECT_EQ(s.refusedAllocations, refused);
+    EXPECT_EQ(s.allocations, 1 + static_cast<std::int64_t>(blocks.size()));
+    EXPECT_EQ(s.liveBlocks, 1 + static_cast<std::int64_t>(blocks.size()));
+
+    heap.failAllocation(0);
+    void* after = heap.allocMem(1);
+    EXPECT_NE(after, nullptr);
+    heap.freeMem(after);
+    heap.freeMem(before);
+    for (void* block : blocks) heap.freeMem(block);
+    EXPECT_EQ(heap.stats().liveBlocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heap, HeapInjectionTest, ::testing::ValuesIn(kInjections),
+                         [](const ::testing::TestParamInfo<InjectionCase>& info) { return std::string(info.param.name); });
+
+TEST(HeapBadFrees, AreRefusedCountedAndHarmless) {
+    OxHeap heap("TestHeap");
+    OxHeap other("OtherHeap");
+    void* mine = heap.allocMem(32);
+    void* theirs = other.allocMem(32);
+    void* plain = std::malloc(32);
+    int local = 0;
+    ASSERT_TRUE(mine != nullptr && theirs != nullptr && plain != nullptr);
+
+    EXPECT_EQ(heap.freeMem(nullptr), -1);
+    EXPECT_EQ(heap.freeMem(theirs), -1);
+    EXPECT_EQ(heap.freeMem(plain), -1);
+    EXPECT_EQ(heap.freeMem(&local), -1);
+    EXPECT_EQ(heap.freeMem(static_cast<char*>(mine) + 8), -1);  // inside a block, not its start
+    EXPECT_EQ(heap.freeMem(mine), 0);
+    EXPECT_EQ(heap.freeMem(mine), -1);  // given back already
+
+    OxHeap::Stats s = heap.stats();
+    EXPECT_EQ(s.badFrees, 6);
+    EXPECT_EQ(s.frees, 1);
+    EXPECT_EQ(s.liveBlocks, 0);
+    EXPECT_EQ(s.liveBytes, 0);
+    // The other heap's block was not touched and is still its own to free.
+    EXPECT_EQ(other.stats().liveBlocks, 1);
+    EXPECT_EQ(other.freeMem(theirs), 0);
+    EXPECT_EQ(other.stats().badFrees, 0);
+    std::free(plain);
+}
+
+TEST(HeapThreads, ManyThreadsAllocatingAndFreeingEndWithNothingLive) {
+    OxHeap heap("TestHeap");
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&heap, t] {
+            std::vector<void*> held;
+            for (int i = 0; i < kRounds; ++i) {
+                const auto size = static_cast<std::uint32_t>((t * 31 + i) % 200);
+                void* block = heap.allocMem(size);
+                if (block == nullptr) continue;
+                std::memset(block, t, size);
+                held.push_back(block);
+                if (held.size() > 16) {  // free out of order, half the time the oldest
+                    const std::size_t k = (i % 2 == 0) ? 0 : held.size() - 1;
+                    heap.freeMem(held[k]);
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
+                }
+            }
+            for (void* block : held) heap.freeMem(block);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    const OxHeap::Stats s = heap.stats();
+    EXPECT_EQ(s.allocations, kThreads * kRounds);
+    EXPECT_EQ(s.frees, kThreads * kRounds);
+    EXPECT_EQ(s.liveBlocks, 0);
+    EXPECT_EQ(s.liveBytes, 0);
+    EXPECT_EQ(s.badFrees, 0);
+}
+
+TEST(HeapList, FindsTheNewestLiveHeapOfAName) {
+    EXPECT_EQ(OxHeap::find("TestListed"), nullptr);
+    auto* older = new OxHeap("TestListed");
+    auto* newer = new OxHeap("TestListed");
+    OxHeap unnamed(nullptr);
+    EXPECT_STREQ(unnamed.name(), "");
+    EXPECT_EQ(OxHeap::find(""), &unnamed);
+    EXPECT_EQ(OxHeap::find("TestListed"), newer);
+    delete newer;
+    EXPECT_EQ(OxHeap::find("TestListed"), older);
+    delete older;
+    EXPECT_EQ(OxHeap::find("TestListed"), nullptr);
+}
+
+TEST(HeapDestruction, GivesBackLiveBlocksAndSaysHowMany) {
+    auto* heap = new OxHeap("TestLeaky");
+    heap->allocMem(8);
+    heap->allocMem(24);
+    ::testing::internal::CaptureStderr();
+    delete heap;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("TestLeaky"), std::string::npos) << said;
+    EXPECT_NE(said.find("2 block"), std::string::npos) << said;
+
+    ::testing::internal::CaptureStderr();
+    delete new OxHeap("TestTidy");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
