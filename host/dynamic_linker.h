@@ -4,8 +4,11 @@
 // A module is a shared library that exports two plain-named C functions:
 //   int oxrxGetApiVersion(int value)             the API-version handshake
 //   int oxrxEntryPoint(int message, void* app)   message 1 after load, 2 before unload
-// Loading resolves both, runs the handshake before anything else (major version 15 only),
-// and then sends message 1 with the module's handle. Any failure closes the library again
+// Loading resolves both, runs the handshake before anything else, and then sends message 1
+// with the module's handle. The handshake calls oxrxGetApiVersion three times: with a nonzero
+// value, whose answer is the module's version (major 15 only); with the same value again,
+// whose answer must be that version once more (the module folds the value back out of its
+// state); and with 0, which clears the module's state. Any failure closes the library again
 // and returns a status whose reason, with the path, is in lastError(). A module is known by
 // the path it was loaded from.
 // Threads: the host's main thread only.

@@ -4,7 +4,8 @@
 #include "host/export.h"
 
 /// Formats like printf and writes the text to the host's command line: standard output, or
-/// the print sink when one is set. Returns the number of bytes written.
+/// the print sink when one is set. Returns the number of bytes written; -1, and nothing
+/// written, for a null format or one the runtime cannot apply.
 OXHOST_API int oxutPrintf(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
