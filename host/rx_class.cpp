@@ -110,6 +110,8 @@ OxRxObject* OxRxClass::getX(const OxRxClass* extensionClass) const {
     return nullptr;
 }
 
+std::int32_t OxRxClass::numExtensions() const { return static_cast<std::int32_t>(m->extensions.size()); }
+
 OxRxObject* OxRxClass::create() const { return m->constructor != nullptr ? m->constructor() : nullptr; }
 
 int OxRxClass::proxyFlags() const { return m->proxyFlags; }

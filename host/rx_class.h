@@ -40,6 +40,8 @@ public:
     OxRxObject* queryX(const OxRxClass* extensionClass) const;
     /// The object attached under `extensionClass` to this class itself, not its ancestors.
     OxRxObject* getX(const OxRxClass* extensionClass) const;
+    /// How many objects are attached to this class itself, under any extension class.
+    std::int32_t numExtensions() const;
 
     /// A new object from the class's constructor, or null when it has none.
     OxRxObject* create() const;

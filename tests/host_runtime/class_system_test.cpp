@@ -162,11 +162,13 @@ TEST_F(ClassSystemTest, ExtensionOnABaseIsFoundFromEveryDescendant) {
     // A nearer extension wins for its own subtree only.
     Extension onEntity("on OxDbEntity");
     EXPECT_EQ(OxDbEntity::desc()->addExtension(ext, &onEntity), nullptr);
+    EXPECT_EQ(OxDbEntity::desc()->numExtensions(), 1);
     EXPECT_EQ(line.queryX(ext), &onEntity);
     EXPECT_EQ(dictionary.queryX(ext), &onObject);
 
     EXPECT_EQ(OxDbEntity::desc()->removeExtension(ext), &onEntity);
     EXPECT_EQ(OxDbEntity::desc()->removeExtension(ext), nullptr);
+    EXPECT_EQ(OxDbEntity::desc()->numExtensions(), 0);
     EXPECT_EQ(line.queryX(ext), &onObject);
     EXPECT_EQ(OxDbObject::desc()->removeExtension(ext), &onObject);
     EXPECT_EQ(line.queryX(ext), nullptr);
@@ -179,6 +181,7 @@ TEST_F(ClassSystemTest, AttachingAgainDisplacesTheEarlierObject) {
     EXPECT_EQ(OxDbLine::desc()->addExtension(ext, &first), nullptr);
     EXPECT_EQ(OxDbLine::desc()->addExtension(ext, &second), &first);
     EXPECT_EQ(OxDbLine::desc()->addExtension(ext, &second), nullptr);  // itself is not displaced
+    EXPECT_EQ(OxDbLine::desc()->numExtensions(), 1);
     EXPECT_EQ(OxDbLine::desc()->getX(ext), &second);
     EXPECT_EQ(OxDbLine::desc()->addExtension(ext, nullptr), &second);  // null detaches
     EXPECT_EQ(OxDbLine::desc()->getX(ext), nullptr);
