@@ -19,7 +19,8 @@ public:
 
     /// Takes `object` into the database and stores its new id in `id`. `handle` 0 picks the
     /// next free handle; any other value is used as given (eDuplicateHandle when taken).
-    /// eInvalidInput for a null object, eAlreadyInDatabase when it is in a database already.
+    /// eInvalidInput for a null object or the handle ~0 (it would leave no next free one),
+    /// eAlreadyInDatabase when it is in a database already.
     /// On success the database owns the object and it is closed.
     Orma::ErrorStatus addObject(OxDbObject* object, OxDbObjectId& id, std::uint64_t handle = 0);
 

@@ -47,7 +47,8 @@ public:
 
     /// Ends one open: the writer's when open for write, else one reader's. eWasNotOpen when the
     /// object is not open. An injected close failure (setCloseFailure) ends the open all the
-    /// same and returns the injected status.
+    /// same and returns the injected status. An object in no database is never opened and stays
+    /// its program's, writable: closing it changes nothing and returns eOk.
     Orma::ErrorStatus close();
     bool isReadEnabled() const;   // open in any mode, or in no database
     bool isWriteEnabled() const;  // open for write, or in no database

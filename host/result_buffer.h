@@ -62,9 +62,10 @@ struct ResultBuffer {
 /// (1000-1009) as const char*, copied into the list; points (1010-1013) as const double*
 /// to three values; reals (1040-1042) as double; 1070 and 1071 as int. kSpliceList takes a
 /// ResultBuffer* whose nodes become part of the new list at that place (not copies; the
-/// spliced list is the new list's from then on). Returns null when a code is unknown, a text
-/// or a spliced list is null, or memory runs out; the nodes built and the lists spliced so far
-/// are freed then.
+/// spliced list is the new list's from then on). Returns null when a code is unknown, a text,
+/// a point or a spliced list is null, or memory runs out; every node built and every list given
+/// for splicing is freed then, except lists given after an unknown code (the arguments past it
+/// cannot be read; those lists stay the caller's).
 OXHOST_API ResultBuffer* oxutBuildList(int code, ...);
 /// A single new node with the given code and a zero value (a null text); null when out of
 /// memory.

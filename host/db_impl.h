@@ -1,0 +1,94 @@
+// The inside of the host's database objects, shared by the database sources only; modules
+// never include it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "host/db_database.h"
+#include "host/db_object.h"
+#include "host/object_id.h"
+#include "host/result_buffer.h"
+#include "host/status.h"
+
+// --- The process-wide id table (object_table.cpp) -------------------------------------------
+// Maps ids to live objects of every database. Ids are handed out once and never again; an id
+// whose object is gone is unknown for good. Any thread may call these at any time.
+
+/// A new id for `object`, entered in the table; a null id when ids or memory ran out.
+OxDbObjectId registerObjectId(OxDbObject* object);
+/// Takes `id` out of the table; it stays unknown from now on. A null id is ignored.
+void unregisterObjectId(OxDbObjectId id);
+/// The live object with `id`, or null.
+OxDbObject* lookupObjectId(OxDbObjectId id);
+
+// --- List nodes (result_buffer.cpp) ---------------------------------------------------------
+
+/// A new node with `code`, a zero value and no next node, from the ordinary allocator; null
+/// when out of memory.
+ResultBuffer* newResultNode(int code);
+/// A copy of the `length` characters of `text` and its terminating zero, from the ordinary
+/// allocator, as list nodes hold them; null when out of memory.
+char* copyResultText(const char* text, std::size_t length);
+
+// --- Stored extended data (db_object.cpp) ---------------------------------------------------
+
+/// One stored item. A text points into the text area of its section.
+struct XdItem {
+    ResultValue value;
+    std::int16_t code;
+    std::uint32_t textLength;  // texts only, without the terminating zero
+};
+
+/// The data of one application, in one block: this header, `numItems` items (the first is the
+/// 1001 item naming the application), then the texts of those items.
+struct XdSection {
+    std::int32_t numItems;
+    std::int32_t bytes;  // what the section counts against OxDb::kMaxExtendedDataBytes
+    XdItem* items() { return reinterpret_cast<XdItem*>(this + 1); }
+    const XdItem* items() const { return reinterpret_cast<const XdItem*>(this + 1); }
+    const char* applicationName() const { return items()[0].value.text; }
+};
+static_assert(sizeof(XdSection) % alignof(XdItem) == 0, "items follow the header aligned");
+
+struct OxDbObject::Impl {
+    OxDbDatabase* database = nullptr;
+    OxDbObjectId id;
+    std::uint64_t handle = 0;
+    bool erased = false;
+    bool writer = false;
+    std::int32_t readers = 0;
+    Orma::ErrorStatus openFailure = Orma::eOk;
+    Orma::ErrorStatus closeFailure = Orma::eOk;
+    std::int32_t opensForRead = 0;
+    std::int32_t opensForWrite = 0;
+    std::int32_t closes = 0;
+    std::int32_t refusedOpens = 0;
+
+    // Extended data: the sections in order, and the bytes they count together.
+    XdSection** sections = nullptr;
+    std::int32_t numSections = 0;
+    std::int32_t xdataBytes = 0;
+
+    bool isOpen() const { return writer || readers > 0; }
+    /// Frees the stored extended data.
+    void clearExtendedData();
+};
+
+struct OxDbDatabase::Impl {
+    std::vector<OxDbObject*> objects;             // in the order they were added
+    std::vector<OxDbRegAppTableRecord*> applications;  // in the order they were registered
+    std::unordered_map<std::uint64_t, OxDbObjectId> handles;
+    std::uint64_t nextHandle = 1;
+    std::int32_t openObjects = 0;
+
+    /// Takes `object` into the database under a new id (handle 0: none, for records that are
+    /// no drawing objects). The caller has checked the handle.
+    Orma::ErrorStatus adopt(OxDbObject* object, OxDbDatabase* self, std::uint64_t handle);
+    /// The record of a registered application, or null.
+    OxDbRegAppTableRecord* findApplication(const char* name) const;
+    /// Makes and registers the record of `name` (not registered yet); null when out of memory.
+    OxDbRegAppTableRecord* registerApplication(const char* name, OxDbDatabase* self);
+};
