@@ -1,5 +1,7 @@
 #include "host/rx_class.h"
 
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,17 +144,23 @@ OxRxClass* newOxRxClass(const char* className, const char* parentClassName, int 
     OxRxDictionary* classes = hostDictionary("ClassDictionary");
     if (classes == nullptr || classes->lookup(className) != nullptr) return nullptr;
 
-    auto* impl = new OxRxClass::Impl;
-    impl->name = className;
-    if (parentClassName != nullptr) impl->parentName = parentClassName;
-    impl->parent = impl->parentName.empty() ? nullptr : asClass(classes->lookup(parentClassName));
-    impl->constructor = constructor;
-    impl->proxyFlags = proxyFlags;
-    if (dxfName != nullptr) impl->dxfName = dxfName;
-    if (appName != nullptr) impl->appName = appName;
-    OxRxClass* cls = OxRxClassAccess::construct(impl);
-    classes->atPut(className, cls);
-    return cls;
+    // Modules call this; running out of memory is a null result, never an exception.
+    try {
+        auto impl = std::make_unique<OxRxClass::Impl>();
+        impl->name = className;
+        if (parentClassName != nullptr) impl->parentName = parentClassName;
+        impl->parent = impl->parentName.empty() ? nullptr : asClass(classes->lookup(parentClassName));
+        impl->constructor = constructor;
+        impl->proxyFlags = proxyFlags;
+        if (dxfName != nullptr) impl->dxfName = dxfName;
+        if (appName != nullptr) impl->appName = appName;
+        std::unique_ptr<OxRxClass> cls(OxRxClassAccess::construct(impl.get()));
+        impl.release();
+        classes->atPut(className, cls.get());
+        return cls.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void oxrxBuildClassHierarchy() {

@@ -1,6 +1,8 @@
 #include "host/rx_service.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "host/internal.h"
 #include "host/rx_dictionary.h"
@@ -34,7 +36,12 @@ OxRxService* oxrxRegisterService(const char* name) {
     if (name == nullptr || *name == '\0') return nullptr;
     OxRxDictionary* services = hostDictionary("ServiceDictionary");
     if (services == nullptr || services->lookup(name) != nullptr) return nullptr;
-    auto* service = new OxRxService(name);
-    services->atPut(name, service);
-    return service;
+    // Modules call this; running out of memory is a null result, never an exception.
+    try {
+        std::unique_ptr<OxRxService> service(new OxRxService(name));
+        services->atPut(name, service.get());
+        return service.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
