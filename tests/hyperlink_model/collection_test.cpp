@@ -1,0 +1,235 @@
+// OxDbHyperlinkCollectionImpl: order of the add and remove operations, ownership counted by
+// hyperlinks that log their own deletion, growth of the storage, and indexes out of range.
+#include "hyperlink/collection_impl.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hyperlink/hyperlink_impl.h"
+#include "support/heap.h"
+
+namespace {
+
+// A hyperlink that writes its name into a log when it is deleted.
+class LoggedHyperlink : public OxDbHyperlinkImpl {
+public:
+    LoggedHyperlink(const char* name, std::vector<std::string>& deleted) : mDeleted(deleted) {
+        setName(name);
+    }
+    ~LoggedHyperlink() override { mDeleted.push_back(name()); }
+
+private:
+    std::vector<std::string>& mDeleted;
+};
+
+std::vector<std::string> names(const OxDbHyperlinkCollection& collection) {
+    std::vector<std::string> result;
+    for (std::int32_t i = 0; i < collection.count(); ++i) result.push_back(collection.item(i)->name());
+    return result;
+}
+
+using Names = std::vector<std::string>;
+
+class CollectionTest : public ::testing::Test {
+protected:
+    /// Appends logged hyperlinks with these names.
+    void appendLogged(std::initializer_list<const char*> list) {
+        for (const char* name : list) collection->append(new LoggedHyperlink(name, deleted));
+    }
+
+    std::vector<std::string> deleted;  // declared first: it outlives the collection's hyperlinks
+    std::unique_ptr<OxDbHyperlinkCollectionImpl> collection{createHyperlinkCollection()};
+};
+
+TEST_F(CollectionTest, NewCollectionIsEmptyAndHoldsNoStorage) {
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->count(), 0);
+    EXPECT_EQ(collection->storage().capacity(), 0);
+    EXPECT_EQ(collection->storage().begin(), nullptr);
+    EXPECT_EQ(collection->item(0), nullptr);
+}
+
+TEST_F(CollectionTest, StorageGrowsByEightAndIsKeptOnRemoval) {
+    for (int i = 0; i < 8; ++i) collection->addTail("n", "d", "s");
+    EXPECT_EQ(collection->storage().capacity(), 8);
+    collection->addTail("n", "d", "s");
+    EXPECT_EQ(collection->storage().capacity(), 16);
+    EXPECT_EQ(collection->count(), 9);
+    while (collection->count() > 0) collection->removeHead();
+    EXPECT_EQ(collection->storage().capacity(), 16);
+}
+
+TEST_F(CollectionTest, AddedHyperlinksHoldTheTextsAndLevelZero) {
+    collection->addTail("name", "description", "sub");
+    collection->addTail(nullptr, nullptr, nullptr);
+    collection->addTail("only name", nullptr, "");
+    ASSERT_EQ(collection->count(), 3);
+    const OxDbHyperlink* full = collection->item(0);
+    EXPECT_STREQ(full->name(), "name");
+    EXPECT_STREQ(full->description(), "description");
+    EXPECT_STREQ(full->subLocation(), "sub");
+    for (std::int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(collection->item(i)->nestingLevel(), 0);
+        EXPECT_TRUE(collection->item(i)->isOutermost());
+    }
+    const OxDbHyperlink* nulls = collection->item(1);
+    EXPECT_STREQ(nulls->name(), "");
+    EXPECT_STREQ(nulls->description(), "");
+    EXPECT_STREQ(nulls->subLocation(), "");
+    EXPECT_STREQ(collection->item(2)->description(), "");
+}
+
+// An add operation on the collection A, B.
+struct AddCase {
+    const char* label;
+    void (*add)(OxDbHyperlinkCollection&);
+    Names expected;
+};
+
+void PrintTo(const AddCase& c, std::ostream* out) { *out << c.label; }
+
+class CollectionAddTest : public CollectionTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(CollectionAddTest, PutsTheNewHyperlinkInItsPlace) {
+    collection->addTail("A", "", "");
+    collection->addTail("B", "", "");
+    GetParam().add(*collection);
+    EXPECT_EQ(names(*collection), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, CollectionAddTest,
+    ::testing::Values(
+        AddCase{"AddHead", [](OxDbHyperlinkCollection& c) { c.addHead("new", "", ""); }, {"new", "A", "B"}},
+        AddCase{"AddTail", [](OxDbHyperlinkCollection& c) { c.addTail("new", "", ""); }, {"A", "B", "new"}},
+        AddCase{"AddAt0", [](OxDbHyperlinkCollection& c) { c.addAt(0, "new", "", ""); }, {"new", "A", "B"}},
+        AddCase{"AddAt1", [](OxDbHyperlinkCollection& c) { c.addAt(1, "new", "", ""); }, {"A", "new", "B"}},
+        AddCase{"AddAt2Appends", [](OxDbHyperlinkCollection& c) { c.addAt(2, "new", "", ""); }, {"A", "B", "new"}}),
+    [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.label); });
+
+// A remove operation on the collection A, B, D: what is left and what was deleted.
+struct RemoveCase {
+    const char* label;
+    void (*remove)(OxDbHyperlinkCollection&);
+    Names left;
+    Names deleted;
+};
+
+void PrintTo(const RemoveCase& c, std::ostream* out) { *out << c.label; }
+
+class CollectionRemoveTest : public CollectionTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(CollectionRemoveTest, RemovesAndDeletesExactlyThatHyperlink) {
+    appendLogged({"A", "B", "D"});
+    GetParam().remove(*collection);
+    EXPECT_EQ(names(*collection), GetParam().left);
+    EXPECT_EQ(deleted, GetParam().deleted);
+    EXPECT_EQ(collection->storage().capacity(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, CollectionRemoveTest,
+    ::testing::Values(
+        RemoveCase{"RemoveHead", [](OxDbHyperlinkCollection& c) { c.removeHead(); }, {"B", "D"}, {"A"}},
+        RemoveCase{"RemoveTail", [](OxDbHyperlinkCollection& c) { c.removeTail(); }, {"A", "B"}, {"D"}},
+        RemoveCase{"RemoveAt0", [](OxDbHyperlinkCollection& c) { c.removeAt(0); }, {"B", "D"}, {"A"}},
+        RemoveCase{"RemoveAt1", [](OxDbHyperlinkCollection& c) { c.removeAt(1); }, {"A", "D"}, {"B"}},
+        RemoveCase{"RemoveAt2", [](OxDbHyperlinkCollection& c) { c.removeAt(2); }, {"A", "B"}, {"D"}},
+        RemoveCase{"RemoveAll", [](OxDbHyperlinkCollection& c) { c.removeTail(); c.removeHead(); c.removeAt(0); },
+                   {}, {"D", "A", "B"}}),
+    [](const ::testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CollectionTest, RemoveOnEmptyDeletesNothingAndKeepsTheCountRight) {
+    appendLogged({"A"});
+    collection->removeHead();
+    ASSERT_EQ(deleted, Names{"A"});
+    collection->removeHead();
+    collection->removeTail();
+    collection->removeAt(0);
+    EXPECT_EQ(collection->count(), 0);
+    EXPECT_EQ(deleted, Names{"A"});
+    collection->addTail("next", "", "");
+    EXPECT_EQ(names(*collection), Names{"next"});
+}
+
+TEST_F(CollectionTest, AppendAdoptsTheHyperlinkAsItIs) {
+    OxDbHyperlinkImpl* first = createHyperlink();
+    first->setName("first");
+    first->setNestingLevel(2);
+    EXPECT_EQ(collection->append(first), 0);
+    EXPECT_EQ(collection->append(createHyperlink()), 1);
+    EXPECT_EQ(collection->item(0), first);
+    EXPECT_EQ(collection->item(0)->nestingLevel(), 2);
+    EXPECT_FALSE(collection->item(0)->isOutermost());
+    EXPECT_STREQ(collection->item(0)->name(), "first");
+
+    collection->addHead("head", "", "");
+    EXPECT_EQ(collection->item(1), first) << "the pointer lent by item stays, only its index moves";
+    EXPECT_EQ(collection->append(nullptr), -1);
+    EXPECT_EQ(collection->count(), 3);
+}
+
+TEST_F(CollectionTest, DeletingTheCollectionDeletesEveryHyperlinkInOrder) {
+    appendLogged({"A", "B", "D"});
+    collection.reset();
+    EXPECT_EQ(deleted, (Names{"A", "B", "D"}));
+}
+
+// A call with an index out of range on the collection A, B, D.
+struct OutOfRangeCase {
+    const char* label;
+    void (*call)(OxDbHyperlinkCollectionImpl&);
+};
+
+void PrintTo(const OutOfRangeCase& c, std::ostream* out) { *out << c.label; }
+
+class CollectionOutOfRangeTest : public CollectionTest,
+                                 public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+// The texts of a hyperlink made and then lost would stay live in skHeap.
+TEST_P(CollectionOutOfRangeTest, ChangesNothingAndLeaksNothing) {
+    appendLogged({"A", "B", "D"});
+    const std::int64_t blocks = skHeap.stats().liveBlocks;
+    GetParam().call(*collection);
+    EXPECT_EQ(names(*collection), (Names{"A", "B", "D"}));
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(skHeap.stats().liveBlocks, blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, CollectionOutOfRangeTest,
+    ::testing::Values(
+        OutOfRangeCase{"AddAtMinus1", [](OxDbHyperlinkCollectionImpl& c) { c.addAt(-1, "n", "d", "s"); }},
+        OutOfRangeCase{"AddAtCountPlus1", [](OxDbHyperlinkCollectionImpl& c) { c.addAt(4, "n", "d", "s"); }},
+        OutOfRangeCase{"AddAtMinimum", [](OxDbHyperlinkCollectionImpl& c) { c.addAt(INT32_MIN, "n", "d", "s"); }},
+        OutOfRangeCase{"RemoveAtMinus1", [](OxDbHyperlinkCollectionImpl& c) { c.removeAt(-1); }},
+        OutOfRangeCase{"RemoveAtCount", [](OxDbHyperlinkCollectionImpl& c) { c.removeAt(3); }},
+        OutOfRangeCase{"RemoveAtMaximum", [](OxDbHyperlinkCollectionImpl& c) { c.removeAt(INT32_MAX); }}),
+    [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CollectionTest, ItemOutOfRangeIsNull) {
+    appendLogged({"A", "B", "D"});
+    EXPECT_EQ(collection->item(-1), nullptr);
+    EXPECT_EQ(collection->item(3), nullptr);
+    EXPECT_EQ(collection->item(INT32_MIN), nullptr);
+    EXPECT_NE(collection->item(2), nullptr);
+}
+
+// Every text block a collection's hyperlinks took goes back when it is deleted.
+TEST(CollectionMemoryTest, DeletingACollectionGivesBackEveryTextBlock) {
+    const std::int64_t blocks = skHeap.stats().liveBlocks;
+    OxDbHyperlinkCollection* collection = createHyperlinkCollection();
+    ASSERT_NE(collection, nullptr);
+    for (int i = 0; i < 20; ++i) collection->addAt(i / 2, "name", "description", "sub");
+    collection->removeAt(3);
+    EXPECT_EQ(skHeap.stats().liveBlocks, blocks + 19 * 3);
+    delete collection;
+    EXPECT_EQ(skHeap.stats().liveBlocks, blocks);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// OxDbHyperlinkImpl: its texts and level, copying, and the display text with its sharing and
+// lifetime.
+#include "hyperlink/hyperlink_impl.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/heap.h"
+
+namespace {
+
+std::unique_ptr<OxDbHyperlinkImpl> makeHyperlink(const char* name, const char* description,
+                                                 const char* subLocation, std::int32_t level = 0) {
+    std::unique_ptr<OxDbHyperlinkImpl> hyperlink(createHyperlink());
+    if (hyperlink != nullptr) {
+        hyperlink->setName(name);
+        hyperlink->setDescription(description);
+        hyperlink->setSubLocation(subLocation);
+        hyperlink->setNestingLevel(level);
+    }
+    return hyperlink;
+}
+
+std::int64_t liveTextBlocks() { return skHeap.stats().liveBlocks; }
+
+TEST(HyperlinkTest, NewHyperlinkIsEmptyOutermostAndAllocatesNoText) {
+    const std::int64_t before = liveTextBlocks();
+    std::unique_ptr<OxDbHyperlink> hyperlink(createHyperlink());
+    ASSERT_NE(hyperlink, nullptr);
+    EXPECT_EQ(liveTextBlocks(), before);
+    ASSERT_NE(hyperlink->name(), nullptr);
+    ASSERT_NE(hyperlink->description(), nullptr);
+    ASSERT_NE(hyperlink->subLocation(), nullptr);
+    EXPECT_STREQ(hyperlink->name(), "");
+    EXPECT_STREQ(hyperlink->description(), "");
+    EXPECT_STREQ(hyperlink->subLocation(), "");
+    const char* display = hyperlink->displayString();
+    ASSERT_NE(display, nullptr);
+    EXPECT_STREQ(display, "");
+    EXPECT_EQ(hyperlink->nestingLevel(), 0);
+    EXPECT_TRUE(hyperlink->isOutermost());
+}
+
+// One row per text field, reached through the interface as callers reach it.
+struct TextField {
+    const char* label;
+    void (OxDbHyperlink::*set)(const char*);
+    const char* (OxDbHyperlink::*get)() const;
+};
+
+void PrintTo(const TextField& field, std::ostream* out) { *out << field.label; }
+
+class HyperlinkTextFieldTest : public ::testing::TestWithParam<TextField> {
+protected:
+    void set(const char* text) { (hyperlink.get()->*GetParam().set)(text); }
+    const char* get() const { return (hyperlink.get()->*GetParam().get)(); }
+
+    std::unique_ptr<OxDbHyperlink> hyperlink{createHyperlink()};
+};
+
+TEST_P(HyperlinkTextFieldTest, SetterCopiesTheCallersText) {
+    char buffer[] = "alpha";
+    set(buffer);
+    buffer[0] = 'X';
+    EXPECT_STREQ(get(), "alpha");
+    EXPECT_NE(get(), static_cast<const char*>(buffer));
+}
+
+TEST_P(HyperlinkTextFieldTest, SetterReplacesAnEarlierText) {
+    set("a longer first text");
+    set("short");
+    EXPECT_STREQ(get(), "short");
+}
+
+TEST_P(HyperlinkTextFieldTest, NullStoresTheEmptyTextWithoutAllocating) {
+    const std::int64_t before = liveTextBlocks();
+    set(nullptr);
+    ASSERT_NE(get(), nullptr);
+    EXPECT_STREQ(get(), "");
+    EXPECT_EQ(liveTextBlocks(), before);
+
+    set("something");
+    set(nullptr);
+    ASSERT_NE(get(), nullptr);
+    EXPECT_STREQ(get(), "");
+    EXPECT_LE(liveTextBlocks(), before + 1);
+}
+
+TEST_P(HyperlinkTextFieldTest, OnlyThatFieldChanges) {
+    set("value");
+    int setFields = 0;
+    for (const char* text : {hyperlink->name(), hyperlink->description(), hyperlink->subLocation()}) {
+        if (std::strcmp(text, "value") == 0) ++setFields;
+        else EXPECT_STREQ(text, "");
+    }
+    EXPECT_EQ(setFields, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HyperlinkTextFieldTest,
+    ::testing::Values(TextField{"name", &OxDbHyperlink::setName, &OxDbHyperlink::name},
+                      TextField{"description", &OxDbHyperlink::setDescription, &OxDbHyperlink::description},
+                      TextField{"subLocation", &OxDbHyperlink::setSubLocation, &OxDbHyperlink::subLocation}),
+    [](const ::testing::TestParamInfo<TextField>& info) { return std::string(info.param.label); });
+
+TEST(HyperlinkTest, NestingLevelAndOutermost) {
+    struct Case { std::int32_t level; bool outermost; };
+    for (const Case& c : {Case{-1, false}, Case{0, true}, Case{3, false}, Case{INT32_MIN, false}}) {
+        std::unique_ptr<OxDbHyperlinkImpl> hyperlink(createHyperlink());
+        hyperlink->setNestingLevel(c.level);
+        EXPECT_EQ(hyperlink->nestingLevel(), c.level);
+        EXPECT_EQ(hyperlink->isOutermost(), c.outermost) << "level " << c.level;
+    }
+}
+
+TEST(HyperlinkTest, AssignFromCopiesAllFourAndStaysIndependent) {
+    std::unique_ptr<OxDbHyperlinkImpl> source = makeHyperlink("X", "Y", "Z", 2);
+    std::unique_ptr<OxDbHyperlinkImpl> copy = makeHyperlink("old name", "old description", "old sub", 5);
+    copy->assignFrom(source.get());
+    EXPECT_STREQ(copy->name(), "X");
+    EXPECT_STREQ(copy->description(), "Y");
+    EXPECT_STREQ(copy->subLocation(), "Z");
+    EXPECT_EQ(copy->nestingLevel(), 2);
+    EXPECT_NE(copy->name(), source->name()) << "the copy holds characters of its own";
+
+    source->setName("changed");
+    source->setDescription("changed");
+    source->setSubLocation("changed");
+    source->setNestingLevel(7);
+    EXPECT_STREQ(copy->name(), "X");
+    EXPECT_STREQ(copy->description(), "Y");
+    EXPECT_STREQ(copy->subLocation(), "Z");
+    EXPECT_EQ(copy->nestingLevel(), 2);
+
+    source.reset();
+    EXPECT_STREQ(copy->name(), "X");
+}
+
+// A source of another kind: assignFrom asks it through its own operations, in field order.
+class RecordingHyperlink : public OxDbHyperlink {
+public:
+    const char* name() const override { calls.push_back("name"); return "N"; }
+    void setName(const char*) override {}
+    const char* description() const override { calls.push_back("description"); return "D"; }
+    void setDescription(const char*) override {}
+    const char* subLocation() const override { calls.push_back("subLocation"); return "S"; }
+    void setSubLocation(const char*) override {}
+    const char* displayString() const override { calls.push_back("displayString"); return ""; }
+    bool isOutermost() const override { calls.push_back("isOutermost"); return false; }
+    std::int32_t nestingLevel() const override { calls.push_back("nestingLevel"); return 4; }
+
+    mutable std::vector<std::string> calls;
+};
+
+TEST(HyperlinkTest, AssignFromReadsAnyHyperlinkThroughItsOperations) {
+    RecordingHyperlink source;
+    std::unique_ptr<OxDbHyperlinkImpl> copy(createHyperlink());
+    copy->assignFrom(&source);
+    EXPECT_EQ(source.calls, (std::vector<std::string>{"name", "description", "subLocation", "nestingLevel"}));
+    EXPECT_STREQ(copy->name(), "N");
+    EXPECT_STREQ(copy->description(), "D");
+    EXPECT_STREQ(copy->subLocation(), "S");
+    EXPECT_EQ(copy->nestingLevel(), 4);
+}
+
+TEST(HyperlinkTest, AssignFromNullChangesNothing) {
+    std::unique_ptr<OxDbHyperlinkImpl> hyperlink = makeHyperlink("X", "Y", "Z", 2);
+    const char* name = hyperlink->name();
+    hyperlink->assignFrom(nullptr);
+    EXPECT_EQ(hyperlink->name(), name);
+    EXPECT_STREQ(hyperlink->name(), "X");
+    EXPECT_STREQ(hyperlink->description(), "Y");
+    EXPECT_STREQ(hyperlink->subLocation(), "Z");
+    EXPECT_EQ(hyperlink->nestingLevel(), 2);
+}
+
+// The display text, and which field's block the display string then shares.
+enum class Shares { nothing, name, description, subLocation };
+
+struct DisplayCase {
+    const char* label;
+    const char* name;
+    const char* description;
+    const char* subLocation;
+    const char* expected;
+    Shares shares;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.label << " {name \"" << c.name << "\", description \"" << c.description
+         << "\", subLocation \"" << c.subLocation << "\"} -> \"" << c.expected << "\"";
+}
+
+class DisplayStringTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayStringTest, FollowsTheRuleAndSharesTheFieldsBlock) {
+    const DisplayCase& c = GetParam();
+    std::unique_ptr<OxDbHyperlinkImpl> hyperlink = makeHyperlink(c.name, c.description, c.subLocation);
+    const char* display = hyperlink->displayString();
+    EXPECT_STREQ(display, c.expected);
+    EXPECT_EQ(display, sharedDisplayString.text());
+
+    const char* field = nullptr;
+    switch (c.shares) {
+        case Shares::nothing: break;
+        case Shares::name: field = hyperlink->name(); break;
+        case Shares::description: field = hyperlink->description(); break;
+        case Shares::subLocation: field = hyperlink->subLocation(); break;
+    }
+    if (field != nullptr) {
+        EXPECT_EQ(display, field) << "the display string shares the field's block";
+        EXPECT_EQ(sharedDisplayString.data()->refCount, 2);
+    } else if (*c.expected == '\0') {
+        EXPECT_FALSE(sharedDisplayString.isShared());
+    } else {
+        EXPECT_EQ(sharedDisplayString.data()->refCount, 1) << "a block of its own";
+        EXPECT_NE(display, hyperlink->name());
+        EXPECT_NE(display, hyperlink->subLocation());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, DisplayStringTest,
+    ::testing::Values(
+        DisplayCase{"DescriptionNameSubLocation", "N", "D", "S", "D", Shares::description},
+        DisplayCase{"DescriptionOnly", "", "D", "", "D", Shares::description},
+        DisplayCase{"NameAndSubLocation", "N", "", "S", "N - S", Shares::nothing},
+        DisplayCase{"SubLocationOnly", "", "", "S", "S", Shares::subLocation},
+        DisplayCase{"NameOnly", "N", "", "", "N", Shares::name},
+        DisplayCase{"AllEmpty", "", "", "", "", Shares::nothing},
+        DisplayCase{"BlankDescriptionIsNotEmpty", "N", " ", "S", " ", Shares::description},
+        DisplayCase{"LongNameAndSubLocation", "http://example.org/a/long/path.html", "",
+                    "section 12", "http://example.org/a/long/path.html - section 12", Shares::nothing}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.label); });
+
+TEST(DisplayStringLifetimeTest, TextOutlivesChangesAndDeletionOfItsHyperlink) {
+    std::unique_ptr<OxDbHyperlinkImpl> first = makeHyperlink("", "first", "");
+    const char* display = first->displayString();
+    const std::int64_t blocks = liveTextBlocks();  // "first", held by the field and the display
+
+    first->setDescription("changed");
+    EXPECT_STREQ(display, "first");
+    EXPECT_STREQ(first->description(), "changed");
+    first.reset();
+    EXPECT_STREQ(display, "first");
+    EXPECT_EQ(sharedDisplayString.text(), display);
+    EXPECT_EQ(sharedDisplayString.data()->refCount, 1);
+    EXPECT_EQ(liveTextBlocks(), blocks);
+
+    // The next display request replaces the text and gives the old block back.
+    std::unique_ptr<OxDbHyperlinkImpl> second = makeHyperlink("", "second", "");
+    EXPECT_STREQ(second->displayString(), "second");
+    EXPECT_STREQ(sharedDisplayString.text(), "second");
+    EXPECT_EQ(liveTextBlocks(), blocks) << "\"first\" is given back, \"second\" is shared";
+    second.reset();
+    EXPECT_STREQ(sharedDisplayString.text(), "second");
+    EXPECT_EQ(liveTextBlocks(), blocks);
+}
+
+// The formatted text is written into a block of the display string's own, never into the
+// field block it shared before.
+TEST(DisplayStringLifetimeTest, FormattingAfterSharingLeavesTheSharedFieldAlone) {
+    std::unique_ptr<OxDbHyperlinkImpl> described = makeHyperlink("", "kept description", "");
+    std::unique_ptr<OxDbHyperlinkImpl> formatted = makeHyperlink("N", "", "S");
+    const char* shared = described->displayString();
+    ASSERT_EQ(shared, described->description());
+    EXPECT_STREQ(formatted->displayString(), "N - S");
+    EXPECT_STREQ(described->description(), "kept description");
+    EXPECT_EQ(described->description(), shared);
+}
+
+}  // namespace
