@@ -67,7 +67,7 @@ public:
 private:
     /// Where the storage is moved. realloc moves in place where it can; the copying form is
     /// the original growth, kept to be measured against.
-    static T* moveStorage(T* old, std::int32_t oldLength, std::size_t bytes);
+    static T* moveStorage(T* old, std::int32_t keep, std::size_t bytes);
 
     T* data = nullptr;
     std::int32_t physicalLength = 0;
