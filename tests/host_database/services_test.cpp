@@ -19,7 +19,9 @@ struct NameCase {
     Orma::ErrorStatus permissive;
 };
 
-std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << c.label << " \"" << c.name << "\""; }
+std::ostream& operator<<(std::ostream& out, const NameCase& c) {
+    return out << c.label << " (" << c.name.size() << " characters)";
+}
 
 const Orma::ErrorStatus kOk = Orma::eOk;
 const Orma::ErrorStatus kBad = Orma::eBadApplicationName;
