@@ -1,0 +1,83 @@
+// The single-object operations of the hyperlink extension, and the read of one object (with
+// the block definition of a block reference) that the object-set operations share.
+#include "entity_hyperlinks/collection_count.h"
+#include "entity_hyperlinks/extension.h"
+#include "entity_hyperlinks/record.h"
+#include "hyperlink/collection_impl.h"
+
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::readObjectHyperlinks(OxDbObject* object,
+                                                                  OxDbHyperlinkCollectionImpl* collection,
+                                                                  const bool& oneOnly,
+                                                                  const bool& ignoreBlockDef,
+                                                                  std::int32_t& level) {
+    // A malformed record is not reported: the hyperlinks decoded before the fault are the answer.
+    (void)decodeHyperlinkData(object, collection, oneOnly, level);
+    if (collection->count() > 0 && oneOnly) return Orma::eOk;
+    if (ignoreBlockDef) return Orma::eOk;
+    if (!isKindOf(object, OxDbBlockReference::desc())) return Orma::eOk;
+
+    const OxDbObjectId definitionId = static_cast<OxDbBlockReference*>(object)->blockTableRecord();
+    OxDbBlockTableRecord* definition = nullptr;
+    const Orma::ErrorStatus status =
+        openObjectAs(definition, definitionId, OxDb::kForRead, false);
+    if (status != Orma::eOk) {
+        oxutPrintf("\noxdbOpenObject of Block Definition failed:");
+        return status;
+    }
+    ++level;
+    (void)decodeHyperlinkData(definition, collection, oneOnly, level);
+    (void)definition->close();
+    return Orma::eOk;
+}
+
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::getHyperlinkCollection(OxDbObject* object,
+                                                                    OxDbHyperlinkCollection*& collection,
+                                                                    bool oneOnly, bool ignoreBlockDef) {
+    OxDbHyperlinkCollectionImpl* result = createHyperlinkCollection();
+    collection = result;
+    if (result == nullptr) return Orma::eOutOfMemory;
+    if (object == nullptr) return Orma::eInvalidInput;
+    std::int32_t level = 0;
+    return readObjectHyperlinks(object, result, oneOnly, ignoreBlockDef, level);
+}
+
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::getHyperlinkCount(OxDbObject* object, std::int32_t& count,
+                                                               bool ignoreBlockDef) {
+    OxDbHyperlinkCollection* collection = nullptr;
+    // Through the operation table, so that a derived class's read is counted.
+    const Orma::ErrorStatus status = this->getHyperlinkCollection(object, collection, false, ignoreBlockDef);
+    count = takeCount(collection);
+    return status;
+}
+
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::hasHyperlink(OxDbObject* object, bool& has,
+                                                          bool ignoreBlockDef) {
+    OxDbHyperlinkCollection* collection = nullptr;
+    const Orma::ErrorStatus status = this->getHyperlinkCollection(object, collection, true, ignoreBlockDef);
+    has = takeCount(collection) >= 1;
+    return status;
+}
+
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::setHyperlinkCollection(OxDbObject* object,
+                                                                    OxDbHyperlinkCollection* collection) {
+    if (object == nullptr || collection == nullptr) return Orma::eInvalidInput;
+
+    // The old record is kept until the new one is in place, so that a refused write can put
+    // it back: clearing first and then failing would lose the object's hyperlinks.
+    ResultBuffer* const oldRecord = object->extendedData(PeUrl::kApplicationName);
+    bool cleared = false;
+    if (oldRecord != nullptr) {
+        ResultBuffer* clearing = oxutBuildList(OxXd::kApplicationName, PeUrl::kApplicationName, 0);
+        cleared = object->setExtendedData(clearing) == Orma::eOk;
+        oxutRelRb(clearing);
+    }
+
+    ResultBuffer* const newRecord = encodeHyperlinkData(collection);
+    (void)registerApplicationName(object->database(), PeUrl::kApplicationName);
+    const Orma::ErrorStatus status = object->setExtendedData(newRecord);
+    oxutRelRb(newRecord);
+
+    if (status != Orma::eOk && cleared) (void)object->setExtendedData(oldRecord);
+    oxutRelRb(oldRecord);
+    return status;
+}

@@ -1,0 +1,120 @@
+// The "PE_URL" record codec: hyperlinks to extended-data items and back.
+#include <cstring>
+
+#include "entity_hyperlinks/record.h"
+#include "host/database.h"
+#include "hyperlink/collection_impl.h"
+#include "hyperlink/hyperlink_impl.h"
+#include "module/hyperlink_pe_impl.h"
+#include "support/string.h"
+
+namespace {
+
+bool isText(const ResultBuffer* item) { return item != nullptr && item->type == OxXd::kText; }
+
+/// A control item with exactly `text`; a 1000 item holding "{" or "}" is ordinary text.
+bool isControl(const ResultBuffer* item, const char* text) {
+    return item != nullptr && item->type == OxXd::kControl && item->value.text != nullptr &&
+           std::strcmp(item->value.text, text) == 0;
+}
+bool isGroupOpen(const ResultBuffer* item) { return isControl(item, PeUrl::kGroupOpen); }
+bool isGroupClose(const ResultBuffer* item) { return isControl(item, PeUrl::kGroupClose); }
+
+}  // namespace
+
+ResultBuffer* OxDbEntityHyperlinkPEImpl::encodeHyperlinkData(const OxDbHyperlinkCollection* collection) {
+    ResultBuffer* list = oxutBuildList(OxXd::kApplicationName, PeUrl::kApplicationName, 0);
+    for (std::int32_t i = 0; i < collection->count(); ++i) {
+        const OxDbHyperlink* hyperlink = collection->item(i);
+        const SkString name(hyperlink->name());
+        const SkString description(hyperlink->description());
+        const SkString subLocation(hyperlink->subLocation());
+        // Each call splices the list so far in front of the entry's items. A failed call has
+        // freed what it was given and returns null, and every later call fails on that null,
+        // so the failure reaches the caller as a null list.
+        if (name.isEmpty() && description.isEmpty() && subLocation.isEmpty()) {
+            continue;
+        } else if (description.isEmpty() && subLocation.isEmpty()) {
+            list = oxutBuildList(OxXd::kSpliceList, list, OxXd::kText, hyperlink->name(), 0);
+        } else if (subLocation.isEmpty()) {
+            list = oxutBuildList(OxXd::kSpliceList, list, OxXd::kText, hyperlink->name(),
+                                 OxXd::kControl, PeUrl::kGroupOpen, OxXd::kText,
+                                 hyperlink->description(), OxXd::kControl, PeUrl::kGroupClose, 0);
+        } else {
+            list = oxutBuildList(OxXd::kSpliceList, list, OxXd::kText, hyperlink->name(),
+                                 OxXd::kControl, PeUrl::kGroupOpen, OxXd::kText,
+                                 hyperlink->description(), OxXd::kText, hyperlink->subLocation(),
+                                 OxXd::kControl, PeUrl::kGroupClose, 0);
+        }
+    }
+    return list;
+}
+
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::decodeHyperlinkData(OxDbObject* object,
+                                                                 OxDbHyperlinkCollectionImpl* collection,
+                                                                 const bool& oneOnly,
+                                                                 const std::int32_t& level) {
+    ResultBuffer* const list = object->extendedData(PeUrl::kApplicationName);
+    if (list == nullptr) return Orma::eOk;
+
+    Orma::ErrorStatus status = Orma::eOk;
+    // The head: the application item, then a text item if there is anything more. The text of
+    // the application item is not compared.
+    if (list->type != OxXd::kApplicationName) status = Orma::eMalformedExtendedData;
+    if (list->next != nullptr && list->next->type != OxXd::kText) status = Orma::eMalformedExtendedData;
+
+    const ResultBuffer* cursor = list->next;
+    while (cursor != nullptr && status == Orma::eOk) {
+        OxDbHyperlinkImpl* hyperlink = createHyperlink();
+        if (hyperlink == nullptr) break;
+        if (cursor->type != OxXd::kText) {
+            status = Orma::eMalformedExtendedData;
+            delete hyperlink;
+            break;
+        }
+        hyperlink->setName(cursor->value.text);
+        cursor = cursor->next;
+
+        if (isGroupOpen(cursor)) {
+            cursor = cursor->next;
+            if (isText(cursor)) {
+                hyperlink->setDescription(cursor->value.text);
+                cursor = cursor->next;
+                if (isText(cursor)) {
+                    hyperlink->setSubLocation(cursor->value.text);
+                    cursor = cursor->next;
+                } else if (isGroupClose(cursor)) {
+                    hyperlink->setSubLocation("");  // the closer stays under the cursor
+                }
+            }
+        }
+
+        hyperlink->setNestingLevel(level);
+        collection->append(hyperlink);
+
+        if (oneOnly || cursor == nullptr) break;
+        if (isGroupClose(cursor)) {
+            cursor = cursor->next;
+        } else if (isGroupOpen(cursor)) {
+            // A nested group: skip it and the rest of the entry's own group. The depth counts
+            // the entry's opener, consumed above, and the nested one under the cursor. The loop
+            // test comes before each item is looked at, so the last item of the record is
+            // never counted or consumed here: it is left to start an entry.
+            std::int32_t depth = 2;
+            cursor = cursor->next;
+            while (cursor != nullptr && cursor->next != nullptr && depth != 0) {
+                if (isGroupOpen(cursor)) {
+                    ++depth;
+                } else if (isGroupClose(cursor)) {
+                    --depth;
+                }
+                cursor = cursor->next;
+            }
+        }
+        // Anything else stays under the cursor: a text starts the next entry, any other item
+        // ends decoding as malformed.
+    }
+
+    oxutRelRb(list);
+    return status;
+}

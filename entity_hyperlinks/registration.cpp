@@ -1,0 +1,13 @@
+// Registration of the record's application name in a database.
+#include "entity_hyperlinks/extension.h"
+
+int registerApplicationName(OxDbDatabase* database, const char* name) {
+    const Services* services = OxDbSymbolUtilities::servicesPtr106();
+    if (services->checkApplicationName(name, false) != Orma::eOk) return OxUt::kError;
+    if (database == nullptr) return OxUt::kError;
+    OxDbRegAppTableRecord* record = nullptr;
+    if (services->makeApplicationRecord(record, name, database) != Orma::eOk) return OxUt::kError;
+    // The record comes back open; only its existence was wanted.
+    if (record != nullptr) (void)record->close();
+    return OxUt::kNormal;
+}

@@ -1,0 +1,125 @@
+// Helpers of the entity-hyperlink tests: hyperlinks and list items as plain values that print
+// themselves, and a fixture with the module loaded through the host and a database.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/database.h"
+#include "host/runtime.h"
+#include "module/hyperlink_pe.h"
+#include "tests/support/loaded_module.h"
+
+/// A hyperlink as a value: its three texts and its nesting level.
+struct Link {
+    std::string name;
+    std::string description;
+    std::string subLocation;
+    std::int32_t level = 0;
+};
+bool operator==(const Link& a, const Link& b);
+std::ostream& operator<<(std::ostream& out, const Link& link);
+using Links = std::vector<Link>;
+/// The hyperlinks of `collection`, in order (none for null).
+Links linksOf(const OxDbHyperlinkCollection* collection);
+/// `links` with every level replaced by `level`.
+Links atLevel(Links links, std::int32_t level);
+
+/// One extended-data item: a text code with its text, or 1070/1071 with a number.
+struct Item {
+    std::int16_t code;
+    std::string text;
+    std::int32_t number;
+};
+Item text(const std::string& value);               // 1000
+Item control(const std::string& value);            // 1002
+inline Item groupOpen() { return control("{"); }
+inline Item groupClose() { return control("}"); }
+Item int32(std::int32_t value);                    // 1071
+using Items = std::vector<Item>;
+/// "1000 \"text\"", "1071 7".
+std::string describe(const Item& item);
+bool operator==(const Item& a, const Item& b);
+std::ostream& operator<<(std::ostream& out, const Item& item);
+std::ostream& operator<<(std::ostream& out, const Items& items);
+
+struct ListRelease {
+    void operator()(ResultBuffer* list) const { oxutRelRb(list); }
+};
+using OwnedList = std::unique_ptr<ResultBuffer, ListRelease>;
+/// A new "PE_URL" list: the application item, then `items`.
+OwnedList peUrlList(const Items& items);
+/// The items of `list` after its first (application) item; the application item itself must
+/// be 1001 "PE_URL".
+Items itemsAfterApplication(const ResultBuffer* list);
+
+using CollectionPtr = std::unique_ptr<OxDbHyperlinkCollection>;
+
+/// What a read through the extension gave.
+struct ReadResult {
+    Orma::ErrorStatus status;
+    bool gotCollection;  // the output was not null
+    Links links;
+};
+
+/// The count and the test of one object or one set, each with its status.
+struct Summary {
+    Orma::ErrorStatus countStatus;
+    std::int32_t count;
+    Orma::ErrorStatus hasStatus;
+    bool has;
+};
+
+class ExtensionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    /// Every test ends with nothing of the database open.
+    void TearDown() override;
+
+    /// Adds `object` to the database; its id.
+    OxDbObjectId add(OxDbObject* object);
+    /// Adds a plain entity holding `items` as its "PE_URL" data (none when empty).
+    OxDbObjectId addEntity(const Items& items = {});
+    /// Adds a block definition holding `items`, and a block reference that shows it and holds
+    /// `ownItems`; the reference's id, and the definition's through `definition`.
+    OxDbObjectId addReference(const Items& ownItems, const Items& definitionItems,
+                              OxDbObjectId* definition = nullptr);
+    /// Adds a block reference that shows `shown` (any id) and holds `ownItems`.
+    OxDbObjectId addReferenceTo(OxDbObjectId shown, const Items& ownItems = {});
+    /// Makes the database know "PE_URL" (its record closed again).
+    void registerPeUrl();
+    /// Writes `items` as the "PE_URL" data of `id`, through the host.
+    void writeRecord(OxDbObjectId id, const Items& items);
+    /// The "PE_URL" items of `id` after its application item; `present` tells whether the
+    /// object held any "PE_URL" data.
+    Items recordOf(OxDbObjectId id, bool* present = nullptr);
+    /// The object added with `id`, without opening it: for its statistics and test hooks.
+    OxDbObject* objectOf(OxDbObjectId id) const;
+
+    /// Opens `id` for read, reads it through the extension, closes it.
+    ReadResult read(OxDbObjectId id, bool oneOnly = false, bool ignoreBlockDef = false);
+    ReadResult readSet(const std::vector<OxDbObjectId>& ids, bool oneOnly = false,
+                       bool ignoreBlockDef = false);
+    /// getHyperlinkCount and hasHyperlink of `id` (opened for read) or of the set `ids`. The
+    /// answer of the test starts as the opposite of what the count implies, so that an answer
+    /// left unwritten shows.
+    Summary summarize(OxDbObjectId id, bool ignoreBlockDef);
+    Summary summarizeSet(const std::vector<OxDbObjectId>& ids, bool ignoreBlockDef);
+    /// Opens `id` for write, stores `collection` through the extension, closes it.
+    Orma::ErrorStatus store(OxDbObjectId id, OxDbHyperlinkCollection* collection);
+    /// A new empty collection of the module's, owned by the test.
+    CollectionPtr newCollection();
+    /// A new collection of the module's holding `links` (texts only; levels are 0).
+    CollectionPtr collectionOf(const Links& links);
+
+    std::unique_ptr<LoadedModule> module;
+    OxDbDatabase db;
+    std::map<std::uint32_t, OxDbObject*> added;
+    OxDbEntityHyperlinkPE* extension = nullptr;
+};
