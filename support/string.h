@@ -15,7 +15,7 @@
 // Memory: when skHeap cannot supply a block, the operation that needed it leaves the string
 // as it was. The one exception is a formatted output longer than the format scan's estimate
 // whose second, larger block cannot be had: the string then keeps the output cut at the
-// block it reserved.
+// block it reserved. A text of more than 2^31 - 1 bytes cannot be had either.
 #pragma once
 
 #include <cstdarg>
@@ -50,8 +50,8 @@ public:
     /// Replaces the text with a copy of `text` (null counts as ""). A block owned alone is
     /// reused when the text fits; `text` may point into this string's own text.
     SkString& operator=(const char* text);
-    /// Shares `other`'s block (no characters copied); an empty `other` empties this string in
-    /// place.
+    /// Shares `other`'s block (no characters copied); an `other` on the shared empty
+    /// representation empties this string in place, as assigning "" does.
     SkString& operator=(const SkString& other);
 
     bool isEmpty() const { return header()->textLength == 0; }
@@ -59,7 +59,11 @@ public:
     const char* text() const { return chars; }
 
     /// Replaces the text with printf-style output of `format` and its arguments, sized by a
-    /// scan of the format before the write. The output ends at its first zero byte.
+    /// scan of the format before the write. The output ends at its first zero byte. The write
+    /// never passes the block: output longer than the scan foresaw is written again into a
+    /// block of its length. `format` is not null, and no argument points into this string's
+    /// own text. Output the C runtime cannot produce (it reports an error) gives the empty
+    /// text.
     void assignFormatted(const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
@@ -70,8 +74,9 @@ public:
 
     /// The header of this string's block (the shared empty one when it holds none).
     const SkStringData* data() const { return header(); }
-    /// True while another string shares this string's block.
-    bool isShared() const { return header()->refCount > 1; }
+    /// True while another string shares this string's block. Reads the count atomically, so
+    /// a co-owner may be let go of on another thread meanwhile.
+    bool isShared() const;
     /// True for the shared empty representation, recognised by its values (refCount -1,
     /// textLength 0, capacity 0).
     static bool isSharedEmpty(const SkStringData* header);
@@ -94,19 +99,24 @@ private:
     /// Lowers the count of `header`'s block and frees it when the decrement gives 0 or less.
     static void releaseData(SkStringData* header);
     /// Makes the string hold `length` characters writable: a new block when the block is shared
-    /// or too small. False, with the string unchanged, when no block can be had.
-    bool prepareOverwrite(std::int32_t length);
+    /// or too small. False, with the string unchanged, when no block can be had. A block given
+    /// up is not let go of yet: it is `*previous` (else null), and the caller releases it
+    /// (releaseData) once it has read what it needs from it.
+    bool prepareOverwrite(std::int32_t length, SkStringData** previous);
     /// Stores `length` bytes from `source` as the text. False when no block can be had.
     bool assignCharacters(std::int32_t length, const char* source);
     /// A writable text of at least `minimumLength` characters holding the current text; null,
-    /// with the string unchanged, when no block can be had.
+    /// with the string unchanged, when no block can be had. When the string is left on the
+    /// shared empty representation (nothing to hold), nothing may be written.
     char* reserveForWrite(std::int32_t minimumLength);
-    /// Ends a direct write: `newLength` bytes are the text; -1 measures up to the first zero.
+    /// Ends a direct write: `newLength` bytes are the text; -1 measures up to the first zero
+    /// (the block's last byte is made zero first). `newLength` is -1 or 0 to capacity.
     void endWrite(std::int32_t newLength);
     /// Gives the string a block of its own when the block is shared. False when no block can be
     /// had.
     bool makeUnique();
-    /// 0 for null, else the bytes before the first zero byte.
+    /// 0 for null, else the bytes before the first zero byte; -1 for a text longer than a
+    /// string can hold.
     static std::int32_t lengthOf(const char* text);
 
     char* chars;

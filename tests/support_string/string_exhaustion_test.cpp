@@ -1,0 +1,111 @@
+// SkString when skHeap cannot supply a block: every operation that needs one leaves the string
+// (and the strings sharing its block) as it was, and nothing leaks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "support/string.h"
+#include "tests/support_string/string_heap_fixture.h"
+
+namespace {
+
+struct ExhaustionCase {
+    const char* name;
+    /// Brings the subject, and the co-owner where the case needs one, to the state before the
+    /// operation.
+    void (*prepare)(SkString& subject, SkString& coOwner);
+    /// An operation that needs a block.
+    void (*operation)(SkString& subject);
+};
+
+std::ostream& operator<<(std::ostream& out, const ExhaustionCase& c) { return out << c.name; }
+
+struct Snapshot {
+    const char* chars;
+    SkStringData header;
+    std::string text;
+
+    explicit Snapshot(const SkString& s) : chars(s.text()), header(*s.data()), text(s.text()) {}
+};
+
+void expectSame(const SkString& s, const Snapshot& before) {
+    EXPECT_EQ(s.text(), before.chars);
+    EXPECT_EQ(s.text(), before.text);
+    EXPECT_EQ(s.data()->refCount, before.header.refCount);
+    EXPECT_EQ(s.data()->textLength, before.header.textLength);
+    EXPECT_EQ(s.data()->capacity, before.header.capacity);
+}
+
+void nothing(SkString&, SkString&) {}
+
+const ExhaustionCase kCases[] = {
+    {"text_into_empty_string", nothing, [](SkString& s) { s = "abc"; }},
+    {"longer_text_into_sole_owner", [](SkString& s, SkString&) { s = "ab"; },
+     [](SkString& s) { s = "abcdef"; }},
+    {"text_into_co_owner",
+     [](SkString& s, SkString& co) {
+         s = "abc";
+         co = s;
+     },
+     [](SkString& s) { s = "xy"; }},
+    {"own_text_into_co_owner",
+     [](SkString& s, SkString& co) {
+         s = "abc";
+         co = s;
+     },
+     [](SkString& s) { s = s.text(); }},
+    {"format_into_empty_string", nothing,
+     [](SkString& s) { s.assignFormatted("%s - %s", "a", "b"); }},
+    {"format_into_small_sole_owner", [](SkString& s, SkString&) { s = "ab"; },
+     [](SkString& s) { s.assignFormatted("%d", 5); }},
+    {"format_into_co_owner",
+     [](SkString& s, SkString& co) {
+         s = "abc";
+         co = s;
+     },
+     [](SkString& s) { s.assignFormatted("%s", "x"); }},
+    {"format_measured_after_an_estimate_of_nothing", nothing,
+     [](SkString& s) { s.assignFormatted("%.*s", -1, "abc"); }},
+};
+
+class SkStringExhaustion : public StringHeapTest,
+                           public ::testing::WithParamInterface<ExhaustionCase> {};
+
+TEST_P(SkStringExhaustion, TheStringStaysAsItWasAndNothingLeaks) {
+    SkString subject;
+    SkString coOwner;
+    GetParam().prepare(subject, coOwner);
+    const Snapshot before(subject);
+    const Snapshot coOwnerBefore(coOwner);
+    const std::int64_t blocksBefore = liveBlocks();
+    const std::int64_t allocationsBefore = allocations();
+
+    heap->failAllocation(1, true);
+    GetParam().operation(subject);
+    heap->failAllocation(0);
+
+    EXPECT_EQ(refused(), 1) << "the operation asked for a block exactly once";
+    EXPECT_EQ(allocations(), allocationsBefore);
+    EXPECT_EQ(liveBlocks(), blocksBefore);
+    expectSame(subject, before);
+    expectSame(coOwner, coOwnerBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SkStringExhaustion, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<ExhaustionCase>& info) { return std::string(info.param.name); });
+
+using SkStringExhaustionOnConstruction = StringHeapTest;
+
+TEST_F(SkStringExhaustionOnConstruction, AStringFromATextStaysEmpty) {
+    heap->failAllocation(1);
+    const SkString s("abc");
+    EXPECT_EQ(refused(), 1);
+    EXPECT_TRUE(s.isEmpty());
+    EXPECT_TRUE(SkString::isSharedEmpty(s.data()));
+    EXPECT_EQ(liveBlocks(), 0);
+}
+
+}  // namespace
