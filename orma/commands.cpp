@@ -1,0 +1,193 @@
+#include "orma/commands.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "host/drawing/drawing_file.h"
+#include "host/drawing/handle_text.h"
+#include "host/drawing/opened_object.h"
+#include "orma/module_messages.h"
+#include "orma/report.h"
+
+namespace {
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "orma: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The id of the object a command-line handle names, or a usage message.
+bool resolveHandle(const OxDbDatabase& db, const std::string& file, const std::string& text, OxDbObjectId& id,
+                   std::string& message) {
+    std::uint64_t handle = 0;
+    if (!parseHandle(text, handle)) {
+        message = "\"" + text + "\" is not a handle (a non-zero hexadecimal number)";
+        return false;
+    }
+    id = db.objectIdForHandle(handle);
+    if (id.isNull()) {
+        message = "unknown handle " + text + ": " + file + " has no object with that handle";
+        return false;
+    }
+    return true;
+}
+
+// Every entity of the drawing that is not erased, in file order.
+std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db) {
+    std::vector<OxDbObjectId> ids;
+    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
+        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+        const OxDbEntity* entity = open.as<OxDbEntity>();
+        if (entity != nullptr && !entity->isErased()) ids.push_back(entity->objectId());
+    }
+    return ids;
+}
+
+bool loadOrComplain(const std::string& file, std::unique_ptr<OxDbDatabase>& db) {
+    const DrawingFileResult loaded = loadDrawingFile(file, db);
+    if (loaded.ok()) return true;
+    std::fprintf(stderr, "orma: %s\n", loaded.message.c_str());
+    return false;
+}
+
+void printStatusIfFailed(Orma::ErrorStatus status) {
+    if (status != Orma::eOk) std::printf("%s\n", statusLine(status).c_str());
+}
+
+}  // namespace
+
+int exitCodeOf(Orma::ErrorStatus status) { return status == Orma::eOk ? kExitSuccess : kExitStatus; }
+
+int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
+    std::unique_ptr<OxDbDatabase> db;
+    if (!loadOrComplain(command.file, db)) return kExitUsage;
+
+    Selection selection;
+    std::string message;
+    std::string selected;
+    if (!command.object.empty()) {
+        OxDbObjectId id;
+        if (!resolveHandle(*db, command.file, command.object, id, message)) return usageError(message);
+        selection.singleObject = true;
+        selection.ids.push_back(id);
+        selected = "object " + command.object;
+    } else {
+        for (const std::string& text : command.handles) {
+            OxDbObjectId id;
+            if (!resolveHandle(*db, command.file, text, id, message)) return usageError(message);
+            selection.ids.push_back(id);
+        }
+        if (command.handles.empty()) selection.ids = liveEntities(*db);
+        selected = plural(selection.ids.size(), "object", "objects");
+    }
+
+    Orma::ErrorStatus status = Orma::eOk;
+    std::vector<HyperlinkRow> rows;
+    std::int32_t count = 0;
+    bool has = false;
+    std::vector<std::string> messages;
+    {
+        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        switch (command.form) {
+        case ReadCommand::Form::kList:
+            status = readHyperlinks(extension, selection, command.oneOnly, command.ignoreBlockDef, rows);
+            break;
+        case ReadCommand::Form::kCount:
+            status = countHyperlinks(extension, selection, command.ignoreBlockDef, count);
+            break;
+        case ReadCommand::Form::kHas:
+            status = testHyperlinks(extension, selection, command.ignoreBlockDef, has);
+            break;
+        }
+        messages = printed.texts();
+    }
+
+    if (command.json) {
+        switch (command.form) {
+        case ReadCommand::Form::kList: std::fputs(listDocument(status, rows, messages).c_str(), stdout); break;
+        case ReadCommand::Form::kCount: std::fputs(countDocument(status, count, messages).c_str(), stdout); break;
+        case ReadCommand::Form::kHas: std::fputs(hasDocument(status, has, messages).c_str(), stdout); break;
+        }
+    } else {
+        switch (command.form) {
+        case ReadCommand::Form::kList:
+            printHyperlinkTable(stdout, rows, "");
+            std::printf("%s from %s\n", plural(rows.size(), "hyperlink", "hyperlinks").c_str(), selected.c_str());
+            break;
+        case ReadCommand::Form::kCount: std::printf("count: %d (%s)\n", static_cast<int>(count), selected.c_str()); break;
+        case ReadCommand::Form::kHas: std::printf("has: %s (%s)\n", has ? "true" : "false", selected.c_str()); break;
+        }
+        printStatusIfFailed(status);
+    }
+    return exitCodeOf(status);
+}
+
+int runSet(const SetCommand& command, OxDbEntityHyperlinkPE& extension) {
+    std::unique_ptr<OxDbDatabase> db;
+    if (!loadOrComplain(command.file, db)) return kExitUsage;
+    OxDbObjectId id;
+    std::string message;
+    if (!resolveHandle(*db, command.file, command.handle, id, message)) return usageError(message);
+
+    Orma::ErrorStatus status;
+    std::vector<std::string> messages;
+    {
+        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        status = storeHyperlinks(extension, id, command.links);
+        messages = printed.texts();
+    }
+    if (status == Orma::eOk) {
+        const DrawingFileResult saved = saveDrawingFile(*db, command.file);
+        if (!saved.ok()) return usageError(saved.message);
+    }
+    if (command.json) {
+        std::fputs(setDocument(status, messages).c_str(), stdout);
+    } else if (status == Orma::eOk) {
+        if (command.links.empty())
+            std::printf("removed the hyperlinks of %s; saved %s\n", command.handle.c_str(), command.file.c_str());
+        else
+            std::printf("stored %s on %s; saved %s\n", plural(command.links.size(), "hyperlink", "hyperlinks").c_str(),
+                        command.handle.c_str(), command.file.c_str());
+    } else {
+        std::printf("%s; %s not written\n", statusLine(status).c_str(), command.file.c_str());
+    }
+    return exitCodeOf(status);
+}
+
+int runInfo(const std::string& file, bool json) {
+    std::unique_ptr<OxDbDatabase> db;
+    if (!loadOrComplain(file, db)) return kExitUsage;
+    nlohmann::ordered_json classes = nlohmann::ordered_json::object();
+    std::int32_t erased = 0;
+    for (std::int32_t i = 0; i < db->numObjects(); ++i) {
+        const OpenedObject open(db->objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+        if (open.object() == nullptr) continue;
+        auto& count = classes[open.object()->isA()->name()];
+        count = count.is_null() ? 1 : count.get<int>() + 1;
+        if (open.object()->isErased()) ++erased;
+    }
+    if (json) {
+        nlohmann::ordered_json document = nlohmann::ordered_json::object();
+        document["objects"] = db->numObjects();
+        document["erased"] = erased;
+        document["registeredApplications"] = db->numRegisteredApplications();
+        document["classes"] = classes;
+        std::fputs((document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n").c_str(),
+                   stdout);
+        return kExitSuccess;
+    }
+    std::printf("%s: %s (%d erased), %s\n", file.c_str(),
+                plural(static_cast<std::size_t>(db->numObjects()), "object", "objects").c_str(), static_cast<int>(erased),
+                plural(static_cast<std::size_t>(db->numRegisteredApplications()), "registered application",
+                       "registered applications").c_str());
+    for (const auto& item : classes.items())
+        std::printf("  %-24s %d\n", item.key().c_str(), item.value().get<int>());
+    return kExitSuccess;
+}

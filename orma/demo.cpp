@@ -1,0 +1,167 @@
+#include "orma/demo.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/drawing/drawing_file.h"
+#include "host/drawing/handle_text.h"
+#include "host/drawing/opened_object.h"
+#include "orma/commands.h"
+#include "orma/hyperlink_operations.h"
+#include "orma/module_messages.h"
+#include "orma/report.h"
+
+namespace {
+
+// Two block definitions, a reference to each, two plain entities (one carrying another
+// application's extended data, which the module must leave alone) and one object that is not
+// an entity.
+const char kSampleDrawing[] = R"({
+  "drawing": 1,
+  "registeredApplications": ["SITE_NOTES"],
+  "objects": [
+    {"handle": "1A", "class": "OxDbBlockTableRecord", "name": "DOOR"},
+    {"handle": "1B", "class": "OxDbBlockTableRecord", "name": "WINDOW"},
+    {"handle": "20", "class": "OxDbBlockReference", "block": "1A"},
+    {"handle": "21", "class": "OxDbBlockReference", "block": "1B"},
+    {"handle": "22", "class": "OxDbLine", "extendedData": [[1001, "SITE_NOTES"], [1000, "load-bearing"], [1070, 2]]},
+    {"handle": "23", "class": "OxDbCircle"},
+    {"handle": "24", "class": "OxDbDictionary"}
+  ]
+})";
+
+// The object that is not an entity.
+constexpr std::uint64_t kDictionaryHandle = 0x24;
+
+struct Store {
+    std::uint64_t handle;
+    std::vector<HyperlinkSpec> links;
+};
+
+const std::vector<Store>& sampleStores() {
+    static const std::vector<Store> stores = {
+        {0x1A, {{"https://example.com/door.pdf", "Door datasheet", ""}}},
+        {0x1B, {{"https://example.com/window.pdf", "Window datasheet", ""},
+                {"https://example.com/plans.pdf", "", "page 4"}}},
+        {0x21, {{"https://example.com/rooms/101", "Room 101", ""}}},
+        {0x22, {{"https://example.com/walls.pdf", "", ""}}},
+        {0x24, {{"https://example.com/index.html", "Drawing index", ""}}},
+    };
+    return stores;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "OxDbBlockReference -> 1A DOOR", "OxDbLine", ...
+std::string describe(OxDbObjectId id) {
+    const OpenedObject open(id, OxDb::kForRead, /*openErased=*/true);
+    if (open.object() == nullptr) return "(cannot be opened)";
+    std::string text = open.object()->isA()->name();
+    if (const OxDbBlockTableRecord* definition = open.as<OxDbBlockTableRecord>()) text += std::string(" ") + definition->name();
+    if (const OxDbBlockReference* reference = open.as<OxDbBlockReference>()) {
+        const OpenedObject block(reference->blockTableRecord(), OxDb::kForRead);
+        if (block.object() != nullptr) text += " -> " + handleText(block.object()->handle());
+        if (const OxDbBlockTableRecord* definition = block.as<OxDbBlockTableRecord>())
+            text += std::string(" ") + definition->name();
+    }
+    return text;
+}
+
+std::string handleOf(OxDbObjectId id) {
+    const OpenedObject open(id, OxDb::kForRead, /*openErased=*/true);
+    return open.object() != nullptr ? handleText(open.object()->handle()) : "?";
+}
+
+std::string visible(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, const std::string& savePath) {
+    std::unique_ptr<OxDbDatabase> db;
+    const DrawingFileResult made = loadDrawingText(kSampleDrawing, "(the sample drawing)", db);
+    if (!made.ok()) {
+        std::fprintf(stderr, "orma: %s\n", made.message.c_str());
+        return kExitUsage;
+    }
+    ModuleMessages printed(ModuleMessages::Mode::kCollect);
+    std::printf("orma demo: the hyperlink module at work in the host\n");
+    std::printf("module: %s\n\n", modulePath.c_str());
+
+    int exitCode = kExitSuccess;
+    std::printf("Stored with setHyperlinkCollection:\n");
+    for (const Store& store : sampleStores()) {
+        const OxDbObjectId id = db->objectIdForHandle(store.handle);
+        const Orma::ErrorStatus status = storeHyperlinks(extension, id, store.links);
+        if (status != Orma::eOk) exitCode = kExitStatus;
+        std::printf("  %-3s %-32s %-13s %s\n", handleText(store.handle).c_str(), describe(id).c_str(),
+                    plural(store.links.size(), "hyperlink", "hyperlinks").c_str(), Orma::statusName(status));
+    }
+
+    std::printf("\nEach object read alone (single-object getHyperlinkCollection; level 1 = from its block definition):\n");
+    std::vector<OxDbObjectId> entities;
+    for (std::int32_t i = 0; i < db->numObjects(); ++i) {
+        const OxDbObjectId id = db->objectIdAt(i);
+        if (OpenedObject(id, OxDb::kForRead).as<OxDbEntity>() != nullptr) entities.push_back(id);
+        std::vector<HyperlinkRow> rows;
+        Selection one;
+        one.singleObject = true;
+        one.ids.push_back(id);
+        const Orma::ErrorStatus status = readHyperlinks(extension, one, false, false, rows);
+        std::printf("  %-3s %-32s %s%s\n", handleOf(id).c_str(),
+                    describe(id).c_str(),
+                    rows.empty() ? "no hyperlinks" : plural(rows.size(), "hyperlink:", "hyperlinks:").c_str(),
+                    status == Orma::eOk ? "" : ("  " + statusLine(status)).c_str());
+        for (const HyperlinkRow& row : rows)
+            std::printf("        level %d  %s\n", static_cast<int>(row.nestingLevel), row.displayString.c_str());
+    }
+
+    std::printf("\nThe %s as one set, in drawing order (object-set getHyperlinkCollection; +1 level per block\n"
+                "definition read and per entity):\n",
+                plural(entities.size(), "entity", "entities").c_str());
+    Selection set;
+    set.ids = entities;
+    std::vector<HyperlinkRow> rows;
+    const Orma::ErrorStatus setStatus = readHyperlinks(extension, set, false, false, rows);
+    printHyperlinkTable(stdout, rows, "  ");
+    std::int32_t count = 0, countAlone = 0;
+    bool has = false;
+    countHyperlinks(extension, set, false, count);
+    countHyperlinks(extension, set, true, countAlone);
+    testHyperlinks(extension, set, false, has);
+    std::printf("  %s (%s); getHyperlinkCount %d, %d with ignoreBlockDef; hasHyperlink %s\n",
+                plural(rows.size(), "hyperlink", "hyperlinks").c_str(), Orma::statusName(setStatus),
+                static_cast<int>(count), static_cast<int>(countAlone), has ? "true" : "false");
+
+    const OxDbObjectId dictionary = db->objectIdForHandle(kDictionaryHandle);
+    if (!dictionary.isNull() && !entities.empty()) {
+        Selection withDictionary;
+        withDictionary.ids = entities;
+        withDictionary.ids.insert(withDictionary.ids.begin() + 1, dictionary);
+        const std::size_t before = printed.texts().size();
+        std::vector<HyperlinkRow> partial;
+        const Orma::ErrorStatus status = readHyperlinks(extension, withDictionary, false, false, partial);
+        std::string said;
+        for (std::size_t i = before; i < printed.texts().size(); ++i) said += printed.texts()[i];
+        std::printf("\nThe same set with the dictionary %s as its second id: %s, %s kept from the first\n"
+                    "(the module printed \"%s\")\n",
+                    handleText(kDictionaryHandle).c_str(), statusLine(status).c_str(),
+                    plural(partial.size(), "hyperlink", "hyperlinks").c_str(), visible(said).c_str());
+    }
+
+    if (!savePath.empty()) {
+        const DrawingFileResult saved = saveDrawingFile(*db, savePath);
+        if (!saved.ok()) {
+            std::fprintf(stderr, "orma: %s\n", saved.message.c_str());
+            return kExitUsage;
+        }
+        std::printf("\nSaved the sample drawing to %s (try: orma list %s)\n", savePath.c_str(), savePath.c_str());
+    }
+    return exitCode;
+}

@@ -1,0 +1,128 @@
+// orma: a host program that loads the hyperlink module and works on drawing files.
+//   orma demo [--save FILE]
+//   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
+//   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json]
+//   orma info FILE [--json]
+// Every command but info loads the module (--module PATH, by default the one built beside
+// orma) through the host's dynamic linker and unloads it before orma exits.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "orma/commands.h"
+#include "orma/demo.h"
+#include "orma/module_host.h"
+
+namespace {
+
+// Each --link starts a hyperlink; the --description and --sub-location after it, before the
+// next --link, fill it. CLI11 keeps every occurrence in parse order, which gives the grouping.
+bool groupLinks(const CLI::App& set, const CLI::Option* link, const CLI::Option* description,
+                const CLI::Option* subLocation, std::vector<HyperlinkSpec>& links, std::string& error) {
+    std::size_t nextLink = 0, nextDescription = 0, nextSubLocation = 0;
+    bool hasDescription = false, hasSubLocation = false;
+    for (const CLI::Option* option : set.parse_order()) {
+        if (option == link) {
+            links.push_back(HyperlinkSpec{link->results().at(nextLink++), "", ""});
+            hasDescription = hasSubLocation = false;
+        } else if (option == description || option == subLocation) {
+            const bool isDescription = option == description;
+            const char* name = isDescription ? "--description" : "--sub-location";
+            if (links.empty()) {
+                error = std::string(name) + " must follow the --link it belongs to";
+                return false;
+            }
+            bool& seen = isDescription ? hasDescription : hasSubLocation;
+            if (seen) {
+                error = std::string(name) + " given twice for the link \"" + links.back().name + "\"";
+                return false;
+            }
+            seen = true;
+            std::string& text = isDescription ? links.back().description : links.back().subLocation;
+            text = option->results().at(isDescription ? nextDescription++ : nextSubLocation++);
+        }
+    }
+    return true;
+}
+
+void addReadCommand(CLI::App& app, const char* name, const char* help, ReadCommand& command, bool withOneOnly) {
+    CLI::App* sub = app.add_subcommand(name, help);
+    sub->add_option("file", command.file, "The drawing file")->required();
+    CLI::Option* handles =
+        sub->add_option("handles", command.handles, "Handles of the objects to read, in order (default: every entity that is not erased)");
+    sub->add_option("--object", command.object, "Read this one object with the single-object form")->excludes(handles);
+    if (withOneOnly) sub->add_flag("--one-only", command.oneOnly, "Stop at the first hyperlink found");
+    sub->add_flag("--ignore-block-def", command.ignoreBlockDef, "Do not follow block references into their block definitions");
+    sub->add_flag("--json", command.json, "Print one JSON document");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"orma: loads the hyperlink module into the host and works on drawing files"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::string modulePath;
+    app.add_option("--module", modulePath, "The module to load (default: the one beside orma)");
+
+    CLI::App* demo = app.add_subcommand("demo", "Show the module at work on a built-in sample drawing");
+    std::string demoSave;
+    demo->add_option("--save", demoSave, "Also write the sample drawing to this file");
+
+    ReadCommand list, count, has;
+    list.form = ReadCommand::Form::kList;
+    count.form = ReadCommand::Form::kCount;
+    has.form = ReadCommand::Form::kHas;
+    addReadCommand(app, "list", "List the hyperlinks of objects (getHyperlinkCollection)", list, true);
+    addReadCommand(app, "count", "Count the hyperlinks of objects (getHyperlinkCount)", count, false);
+    addReadCommand(app, "has", "Tell whether objects have hyperlinks (hasHyperlink)", has, false);
+
+    SetCommand set;
+    CLI::App* setApp = app.add_subcommand("set", "Store hyperlinks on an object (setHyperlinkCollection) and save the file");
+    setApp->add_option("file", set.file, "The drawing file")->required();
+    setApp->add_option("handle", set.handle, "The object's handle")->required();
+    std::vector<std::string> linkNames, descriptions, subLocations;
+    CLI::Option* link = setApp->add_option("--link", linkNames, "Start a hyperlink with this name (none: remove them all)")
+                            ->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::Option* description = setApp->add_option("--description", descriptions, "The description of the last --link")
+                                   ->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::Option* subLocation = setApp->add_option("--sub-location", subLocations, "The sub-location of the last --link")
+                                   ->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    setApp->add_flag("--json", set.json, "Print one JSON document");
+
+    std::string infoFile;
+    bool infoJson = false;
+    CLI::App* info = app.add_subcommand("info", "Load a drawing file only and count its objects per class");
+    info->add_option("file", infoFile, "The drawing file")->required();
+    info->add_flag("--json", infoJson, "Print one JSON document");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? kExitSuccess : kExitUsage;
+    }
+
+    if (info->parsed()) return runInfo(infoFile, infoJson);
+
+    std::string error;
+    if (setApp->parsed() && !groupLinks(*setApp, link, description, subLocation, set.links, error)) {
+        std::fprintf(stderr, "orma: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    ModuleHost module;
+    if (!module.load(modulePath.empty() ? defaultModulePath() : modulePath, error)) {
+        std::fprintf(stderr, "orma: cannot load the hyperlink module: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    OxDbEntityHyperlinkPE& extension = *module.extension();
+    if (demo->parsed()) return runDemo(extension, module.path(), demoSave);
+    if (setApp->parsed()) return runSet(set, extension);
+    for (const ReadCommand* command : {&list, &count, &has}) {
+        const char* name = command == &list ? "list" : command == &count ? "count" : "has";
+        if (app.get_subcommand(name)->parsed()) return runRead(*command, extension);
+    }
+    return kExitUsage;
+}

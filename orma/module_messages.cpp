@@ -1,0 +1,27 @@
+#include "orma/module_messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+ModuleMessages::ModuleMessages(Mode mode) : mMode(mode) {
+    mPrevious = oxutSetPrintSink(&ModuleMessages::sink, this, &mPreviousContext);
+}
+
+ModuleMessages::~ModuleMessages() {
+    oxutSetPrintSink(mPrevious, mPreviousContext);
+    if (mMode == Mode::kToStandardError && !mTexts.empty()) {
+        const std::string& last = mTexts.back();
+        if (last.empty() || last.back() != '\n') std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+}
+
+void ModuleMessages::sink(const char* text, void* context) {
+    auto* self = static_cast<ModuleMessages*>(context);
+    // Called from inside the module: nothing may be thrown back through it.
+    try {
+        self->mTexts.emplace_back(text);
+    } catch (...) {
+    }
+    if (self->mMode == Mode::kToStandardError) std::fputs(text, stderr);
+}

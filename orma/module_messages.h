@@ -1,0 +1,31 @@
+// What the module prints through oxutPrintf while an operation runs. In the readable mode the
+// texts go straight to standard error; in the JSON mode they are collected, one entry per
+// print, exactly as printed. Installs its print sink for its life and restores the previous one.
+// Threads: the main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/print.h"
+
+class ModuleMessages {
+public:
+    enum class Mode { kToStandardError, kCollect };
+    explicit ModuleMessages(Mode mode);
+    /// Restores the previous sink; in the readable mode ends an unfinished line on standard
+    /// error.
+    ~ModuleMessages();
+    ModuleMessages(const ModuleMessages&) = delete;
+    ModuleMessages& operator=(const ModuleMessages&) = delete;
+
+    /// Every text printed so far, in order (collected in both modes).
+    const std::vector<std::string>& texts() const { return mTexts; }
+
+private:
+    static void sink(const char* text, void* context);
+    Mode mMode;
+    std::vector<std::string> mTexts;
+    OxPrintSink mPrevious = nullptr;
+    void* mPreviousContext = nullptr;
+};

@@ -1,0 +1,253 @@
+// orma's list, count, has and set through its command line: the selection forms, the JSON
+// documents, exit statuses 0, 1 and 2, and what reaches standard output and standard error.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "tests/orma/orma_runner.h"
+
+namespace {
+
+using nlohmann::json;
+
+// sample.json: 10 block definition DOOR (door.pdf, "Door datasheet"); 11 reference to it;
+// 12 reference to it with "ref-link"; 13 line ("line-link", sub-location "sub"); 14 circle;
+// 15 erased line; 16 dictionary ("dict-link").
+const json kDoor = link("https://example.com/door.pdf", "Door datasheet", "", 0, "Door datasheet");
+
+json at(json hyperlink, int level) {
+    hyperlink["nestingLevel"] = level;
+    hyperlink["isOutermost"] = level == 0;
+    return hyperlink;
+}
+json door(int level) { return at(kDoor, level); }
+json refLink(int level) { return link("ref-link", "", "", level, "ref-link"); }
+json lineLink(int level) { return link("line-link", "", "sub", level, "line-link - sub"); }
+
+json listDocument(int status, const char* name, json hyperlinks, json messages = json::array()) {
+    return {{"status", status}, {"statusName", name}, {"hyperlinks", hyperlinks}, {"messages", messages}};
+}
+json countDocument(int status, const char* name, int count, json messages = json::array()) {
+    return {{"status", status}, {"statusName", name}, {"count", count}, {"messages", messages}};
+}
+json hasDocument(int status, const char* name, bool has, json messages = json::array()) {
+    return {{"status", status}, {"statusName", name}, {"has", has}, {"messages", messages}};
+}
+
+const char kSetOpenFailed[] = "\noxdbOpenObject failed:";
+const char kBlockOpenFailed[] = "\noxdbOpenObject of Block Definition failed:";
+
+struct ReadCase {
+    const char* name;
+    const char* fixture;
+    std::vector<std::string> arguments;  // the command, then what follows the file
+    int exitCode;
+    json expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
+    out << c.name << ": orma " << c.arguments[0] << " " << c.fixture;
+    for (std::size_t i = 1; i < c.arguments.size(); ++i) out << " " << c.arguments[i];
+    return out << " --json";
+}
+
+const ReadCase kReadCases[] = {
+    // Without handles: every entity that is not erased, in file order (11, 12, 13, 14).
+    {"list_every_live_entity", "sample.json", {"list"}, 0,
+     listDocument(0, "eOk", {door(1), refLink(2), door(3), lineLink(4)})},
+    {"list_one_only", "sample.json", {"list", "--one-only"}, 0, listDocument(0, "eOk", {door(1)})},
+    {"list_ignore_block_def", "sample.json", {"list", "--ignore-block-def"}, 0,
+     listDocument(0, "eOk", {refLink(1), lineLink(2)})},
+    {"list_handles_in_given_order", "sample.json", {"list", "13", "11"}, 0,
+     listDocument(0, "eOk", {lineLink(0), door(2)})},
+    {"list_same_handle_twice", "sample.json", {"list", "13", "013"}, 0,
+     listDocument(0, "eOk", {lineLink(0), lineLink(1)})},
+    {"list_object_reference", "sample.json", {"list", "--object", "12"}, 0,
+     listDocument(0, "eOk", {refLink(0), door(1)})},
+    {"list_object_ignore_block_def", "sample.json", {"list", "--object", "12", "--ignore-block-def"}, 0,
+     listDocument(0, "eOk", {refLink(0)})},
+    {"list_object_one_only_from_block", "sample.json", {"list", "--object", "11", "--one-only"}, 0,
+     listDocument(0, "eOk", {door(1)})},
+    {"list_object_block_definition", "sample.json", {"list", "--object", "10"}, 0, listDocument(0, "eOk", {door(0)})},
+    {"list_object_not_an_entity", "sample.json", {"list", "--object", "16"}, 0,
+     listDocument(0, "eOk", {link("dict-link", "", "", 0, "dict-link")})},
+    {"list_object_without_hyperlinks", "sample.json", {"list", "--object", "14"}, 0,
+     listDocument(0, "eOk", json::array())},
+    {"count_every_live_entity", "sample.json", {"count"}, 0, countDocument(0, "eOk", 4)},
+    {"count_ignore_block_def", "sample.json", {"count", "--ignore-block-def"}, 0, countDocument(0, "eOk", 2)},
+    {"count_object", "sample.json", {"count", "--object", "12"}, 0, countDocument(0, "eOk", 2)},
+    {"has_every_live_entity", "sample.json", {"has"}, 0, hasDocument(0, "eOk", true)},
+    {"has_entity_without_hyperlinks", "sample.json", {"has", "14"}, 0, hasDocument(0, "eOk", false)},
+    {"has_object_ignore_block_def", "sample.json", {"has", "--object", "11", "--ignore-block-def"}, 0,
+     hasDocument(0, "eOk", false)},
+
+    // An erased object named by its handle is passed on: the module's open fails on it.
+    {"list_erased_in_set", "sample.json", {"list", "13", "15", "14"}, 1,
+     listDocument(22, "eWasErased", {lineLink(0)}, {kSetOpenFailed})},
+    {"count_erased_in_set", "sample.json", {"count", "13", "15"}, 1, countDocument(22, "eWasErased", 1, {kSetOpenFailed})},
+    {"has_erased_in_set", "sample.json", {"has", "15"}, 1, hasDocument(22, "eWasErased", false, {kSetOpenFailed})},
+    {"list_non_entity_in_set", "sample.json", {"list", "13", "16"}, 1,
+     listDocument(46, "eWrongObjectType", {lineLink(0)}, {kSetOpenFailed})},
+    // --object on an object the host cannot open: its status, as a module status would be.
+    {"list_object_erased", "sample.json", {"list", "--object", "15"}, 1,
+     listDocument(22, "eWasErased", json::array())},
+    {"count_object_erased", "sample.json", {"count", "--object", "15"}, 1, countDocument(22, "eWasErased", 0)},
+    {"has_object_erased", "sample.json", {"has", "--object", "15"}, 1, hasDocument(22, "eWasErased", false)},
+
+    // damaged.json: 20 line; 21 reference showing the line; 22 erased block definition;
+    // 23 reference showing it; 24 line. The walk goes on past each failed block definition.
+    {"list_damaged_references", "damaged.json", {"list"}, 1,
+     listDocument(46, "eWrongObjectType",
+                  {link("line-link", "", "", 0, "line-link"), link("shows-a-line", "", "", 1, "shows-a-line"),
+                   link("after", "", "", 3, "after")},
+                  {kBlockOpenFailed, kBlockOpenFailed})},
+    {"list_object_erased_block_definition", "damaged.json", {"list", "--object", "23"}, 1,
+     listDocument(22, "eWasErased", json::array(), {kBlockOpenFailed})},
+};
+
+class ReadCommand : public OrmaCliTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadCommand, PrintsItsDocumentAndExitStatus) {
+    const ReadCase& c = GetParam();
+    const std::string file = copyFixture(c.fixture);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin() + 1, file);
+    arguments.push_back("--json");
+    const ChildResult run = orma(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << describeRun(run);
+    EXPECT_EQ(document(run), c.expected) << describeRun(run);
+    EXPECT_EQ(run.err, "") << "with --json the module's prints go into \"messages\"";
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath(c.fixture))) << "a read must not write the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, ReadCommand, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OrmaCliTest, SetThenListGivesTheStoredHyperlinks) {
+    const std::string file = copyFixture("sample.json");
+    const ChildResult set = orma({"set", file, "14", "--link", "https://a.example", "--link", "b", "--description", "B",
+                                  "--link", "c", "--sub-location", "C", "--description", "", "--link", "",
+                                  "--description", "", "--json"});
+    EXPECT_EQ(set.exitCode, 0) << describeRun(set);
+    EXPECT_EQ(set.out, "{\"status\":0,\"statusName\":\"eOk\",\"messages\":[]}\n");
+
+    const ChildResult list = orma({"list", file, "--object", "14", "--json"});
+    EXPECT_EQ(list.exitCode, 0) << describeRun(list);
+    // The wholly empty hyperlink is not stored.
+    EXPECT_EQ(document(list), listDocument(0, "eOk",
+                                           {link("https://a.example", "", "", 0, "https://a.example"),
+                                            link("b", "B", "", 0, "B"), link("c", "", "C", 0, "c - C")}));
+    // The order of the keys is the documented one.
+    EXPECT_EQ(list.out.rfind("{\"status\":0,\"statusName\":\"eOk\",\"hyperlinks\":[{\"name\":\"https://a.example\","
+                             "\"description\":\"\",\"subLocation\":\"\",\"nestingLevel\":0,\"isOutermost\":true,"
+                             "\"displayString\":\"https://a.example\"},",
+                             0),
+              0u)
+        << list.out;
+
+    const ChildResult count = orma({"count", file, "--object", "14", "--json"});
+    EXPECT_EQ(count.out, "{\"status\":0,\"statusName\":\"eOk\",\"count\":3,\"messages\":[]}\n");
+    const ChildResult has = orma({"has", file, "--object", "14", "--json"});
+    EXPECT_EQ(has.out, "{\"status\":0,\"statusName\":\"eOk\",\"has\":true,\"messages\":[]}\n");
+}
+
+TEST_F(OrmaCliTest, SetWithoutLinksRemovesTheHyperlinksAndTheirRecord) {
+    const std::string file = copyFixture("sample.json");
+    const ChildResult set = orma({"set", file, "13"});
+    EXPECT_EQ(set.exitCode, 0) << describeRun(set);
+    EXPECT_NE(set.out.find("removed the hyperlinks of 13"), std::string::npos) << set.out;
+    EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", json::array()));
+    const json saved = json::parse(readBytes(file));
+    EXPECT_EQ(saved["objects"][3]["handle"], "13");
+    EXPECT_FALSE(saved["objects"][3].contains("extendedData")) << saved["objects"][3];
+}
+
+TEST_F(OrmaCliTest, SetOnAnObjectThatCannotBeOpenedReportsItsStatusAndWritesNothing) {
+    const std::string file = copyFixture("sample.json");
+    const ChildResult set = orma({"set", file, "15", "--link", "x", "--json"});
+    EXPECT_EQ(set.exitCode, 1) << describeRun(set);
+    EXPECT_EQ(document(set), (json{{"status", 22}, {"statusName", "eWasErased"}, {"messages", json::array()}}));
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+}
+
+TEST_F(OrmaCliTest, StoreOverTheSizeLimitLeavesFileAndHyperlinksUntouched) {
+    const std::string file = copyFixture("sample.json");
+    // Three texts of 6000 bytes pass the 16 KiB an object may hold.
+    const std::string big(6000, 'x');
+    const ChildResult set = orma({"set", file, "13", "--link", big, "--link", big, "--link", big, "--json"});
+    EXPECT_EQ(set.exitCode, 1) << describeRun(set);
+    EXPECT_EQ(document(set), (json{{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"messages", json::array()}}));
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+    EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", {lineLink(0)}));
+
+    const ChildResult readable = orma({"set", file, "13", "--link", big, "--link", big, "--link", big});
+    EXPECT_EQ(readable.exitCode, 1);
+    EXPECT_NE(readable.out.find("status: eExtendedDataTooLarge (61)"), std::string::npos) << readable.out;
+    EXPECT_NE(readable.out.find("not written"), std::string::npos) << readable.out;
+}
+
+TEST_F(OrmaCliTest, ReadableListShowsTableSummaryAndStatusAndSendsModulePrintsToStandardError) {
+    const std::string file = copyFixture("sample.json");
+    const ChildResult ok = orma({"list", file, "12"});
+    EXPECT_EQ(ok.exitCode, 0) << describeRun(ok);
+    EXPECT_EQ(ok.out,
+              "level  name                          description     sub-location  display text\n"
+              "0      ref-link                                                    ref-link\n"
+              "1      https://example.com/door.pdf  Door datasheet                Door datasheet\n"
+              "2 hyperlinks from 1 object\n");
+    EXPECT_EQ(ok.err, "");
+
+    const ChildResult failed = orma({"list", file, "13", "15"});
+    EXPECT_EQ(failed.exitCode, 1) << describeRun(failed);
+    EXPECT_NE(failed.out.find("line-link - sub"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("1 hyperlink from 2 objects\nstatus: eWasErased (22)\n"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.err, "\noxdbOpenObject failed:\n");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;  // FILE stands for the copied sample drawing
+    const char* expectedError;           // a part of standard error
+};
+
+std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
+    out << c.name << ": orma";
+    for (const std::string& a : c.arguments) out << " " << a;
+    return out;
+}
+
+const UsageCase kUsageCases[] = {
+    {"unknown_handle_in_set", {"list", "FILE", "13", "99", "--json"}, "unknown handle 99"},
+    {"unknown_object", {"count", "FILE", "--object", "9A"}, "unknown handle 9A"},
+    {"unknown_handle_to_set", {"set", "FILE", "99", "--link", "x"}, "unknown handle 99"},
+    {"not_a_handle", {"has", "FILE", "xyz"}, "\"xyz\" is not a handle"},
+    {"zero_handle", {"list", "FILE", "0"}, "\"0\" is not a handle"},
+    {"missing_file", {"list", "no-such-drawing.json"}, "no-such-drawing.json: cannot open"},
+    {"description_before_link", {"set", "FILE", "13", "--description", "d"}, "--description must follow the --link"},
+    {"sub_location_twice", {"set", "FILE", "13", "--link", "a", "--sub-location", "s", "--sub-location", "t"},
+     "--sub-location given twice"},
+    {"one_only_is_for_list", {"count", "FILE", "--one-only"}, "--one-only"},
+    {"object_and_handles", {"list", "FILE", "13", "--object", "14"}, "excludes"},
+    {"no_command", {}, "A subcommand is required"},
+    {"module_not_found", {"--module", "no-such-module.bin", "list", "FILE"}, "no-such-module.bin"},
+};
+
+class UsageError : public OrmaCliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageError, ExitsWithTwoNamesTheProblemAndWritesNothing) {
+    const UsageCase& c = GetParam();
+    const std::string file = copyFixture("sample.json");
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments)
+        if (a == "FILE") a = file;
+    const ChildResult run = orma(arguments);
+    EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.expectedError), std::string::npos) << describeRun(run);
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, UsageError, ::testing::ValuesIn(kUsageCases),
+                         [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

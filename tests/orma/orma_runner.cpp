@@ -1,0 +1,101 @@
+#include "tests/orma/orma_runner.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "tests/support/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withUnixLineEnds(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+long processId() {
+#if defined(_WIN32)
+    return static_cast<long>(GetCurrentProcessId());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+}  // namespace
+
+void OrmaCliTest::SetUp() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    const fs::path folder = fs::temp_directory_path() / ("orma_cli_" + std::to_string(processId()) + "_" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    mScratch = folder.string();
+}
+
+void OrmaCliTest::TearDown() {
+    std::error_code ignored;
+    fs::remove_all(mScratch, ignored);
+}
+
+ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments) const {
+#if defined(_WIN32)
+    const std::string program = programDirectory() + "orma.exe";
+#else
+    const std::string program = programDirectory() + "orma";
+#endif
+    ChildResult run = runChild(program, arguments, mScratch);
+    run.out = withUnixLineEnds(run.out);
+    run.err = withUnixLineEnds(run.err);
+    return run;
+}
+
+std::string OrmaCliTest::fixturePath(const std::string& name) { return programDirectory() + "orma_fixtures/" + name; }
+
+std::string OrmaCliTest::copyFixture(const std::string& name) const {
+    return writeScratch(name, readBytes(fixturePath(name)));
+}
+
+std::string OrmaCliTest::writeScratch(const std::string& name, const std::string& bytes) const {
+    const std::string path = (fs::path(mScratch) / name).string();
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+}
+
+std::string OrmaCliTest::readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+nlohmann::json OrmaCliTest::document(const ChildResult& run) {
+    try {
+        return nlohmann::json::parse(run.out);
+    } catch (const nlohmann::json::exception& error) {
+        ADD_FAILURE() << "standard output is not one JSON document (" << error.what() << ")\n" << describeRun(run);
+        return nullptr;
+    }
+}
+
+nlohmann::json link(const std::string& name, const std::string& description, const std::string& subLocation,
+                    int level, const std::string& display) {
+    return {{"name", name},           {"description", description}, {"subLocation", subLocation},
+            {"nestingLevel", level},  {"isOutermost", level == 0},  {"displayString", display}};
+}
+
+std::string describeRun(const ChildResult& run) {
+    return "exit code " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
+}

@@ -1,0 +1,38 @@
+// Running the orma program built beside the test, in a scratch folder of its own, on copies of
+// the fixture files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/orma/child_process.h"
+
+class OrmaCliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Runs orma with `arguments`; line ends of both streams are normalised to "\n".
+    ChildResult orma(const std::vector<std::string>& arguments) const;
+    /// A copy of the fixture `name` in the scratch folder; its path.
+    std::string copyFixture(const std::string& name) const;
+    /// A new file `name` in the scratch folder holding `bytes`; its path.
+    std::string writeScratch(const std::string& name, const std::string& bytes) const;
+
+    static std::string fixturePath(const std::string& name);
+    static std::string readBytes(const std::string& path);
+    /// Standard output as exactly one JSON document (a failure, and null, when it is not).
+    static nlohmann::json document(const ChildResult& run);
+
+    std::string mScratch;
+};
+
+/// A hyperlink as `list --json` shows it.
+nlohmann::json link(const std::string& name, const std::string& description, const std::string& subLocation,
+                    int level, const std::string& display);
+
+/// Prints a run for a failure message.
+std::string describeRun(const ChildResult& run);
