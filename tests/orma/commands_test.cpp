@@ -24,14 +24,19 @@ json door(int level) { return at(kDoor, level); }
 json refLink(int level) { return link("ref-link", "", "", level, "ref-link"); }
 json lineLink(int level) { return link("line-link", "", "sub", level, "line-link - sub"); }
 
-json listDocument(int status, const char* name, json hyperlinks, json messages = json::array()) {
-    return {{"status", status}, {"statusName", name}, {"hyperlinks", hyperlinks}, {"messages", messages}};
+// Vectors, not JSON initializer lists: a list of one JSON value is read as that value by some
+// compilers and as an array of it by others.
+using Links = std::vector<json>;
+using Messages = std::vector<std::string>;
+
+json listDocument(int status, const char* name, const Links& hyperlinks, const Messages& messages = {}) {
+    return {{"status", status}, {"statusName", name}, {"hyperlinks", json(hyperlinks)}, {"messages", json(messages)}};
 }
-json countDocument(int status, const char* name, int count, json messages = json::array()) {
-    return {{"status", status}, {"statusName", name}, {"count", count}, {"messages", messages}};
+json countDocument(int status, const char* name, int count, const Messages& messages = {}) {
+    return {{"status", status}, {"statusName", name}, {"count", count}, {"messages", json(messages)}};
 }
-json hasDocument(int status, const char* name, bool has, json messages = json::array()) {
-    return {{"status", status}, {"statusName", name}, {"has", has}, {"messages", messages}};
+json hasDocument(int status, const char* name, bool has, const Messages& messages = {}) {
+    return {{"status", status}, {"statusName", name}, {"has", has}, {"messages", json(messages)}};
 }
 
 const char kSetOpenFailed[] = "\noxdbOpenObject failed:";
@@ -72,7 +77,7 @@ const ReadCase kReadCases[] = {
     {"list_object_not_an_entity", "sample.json", {"list", "--object", "16"}, 0,
      listDocument(0, "eOk", {link("dict-link", "", "", 0, "dict-link")})},
     {"list_object_without_hyperlinks", "sample.json", {"list", "--object", "14"}, 0,
-     listDocument(0, "eOk", json::array())},
+     listDocument(0, "eOk", Links{})},
     {"count_every_live_entity", "sample.json", {"count"}, 0, countDocument(0, "eOk", 4)},
     {"count_ignore_block_def", "sample.json", {"count", "--ignore-block-def"}, 0, countDocument(0, "eOk", 2)},
     {"count_object", "sample.json", {"count", "--object", "12"}, 0, countDocument(0, "eOk", 2)},
@@ -90,7 +95,7 @@ const ReadCase kReadCases[] = {
      listDocument(46, "eWrongObjectType", {lineLink(0)}, {kSetOpenFailed})},
     // --object on an object the host cannot open: its status, as a module status would be.
     {"list_object_erased", "sample.json", {"list", "--object", "15"}, 1,
-     listDocument(22, "eWasErased", json::array())},
+     listDocument(22, "eWasErased", Links{})},
     {"count_object_erased", "sample.json", {"count", "--object", "15"}, 1, countDocument(22, "eWasErased", 0)},
     {"has_object_erased", "sample.json", {"has", "--object", "15"}, 1, hasDocument(22, "eWasErased", false)},
 
@@ -102,7 +107,7 @@ const ReadCase kReadCases[] = {
                    link("after", "", "", 3, "after")},
                   {kBlockOpenFailed, kBlockOpenFailed})},
     {"list_object_erased_block_definition", "damaged.json", {"list", "--object", "23"}, 1,
-     listDocument(22, "eWasErased", json::array(), {kBlockOpenFailed})},
+     listDocument(22, "eWasErased", Links{}, {kBlockOpenFailed})},
 };
 
 class ReadCommand : public OrmaCliTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -156,7 +161,7 @@ TEST_F(OrmaCliTest, SetWithoutLinksRemovesTheHyperlinksAndTheirRecord) {
     const ChildResult set = orma({"set", file, "13"});
     EXPECT_EQ(set.exitCode, 0) << describeRun(set);
     EXPECT_NE(set.out.find("removed the hyperlinks of 13"), std::string::npos) << set.out;
-    EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", json::array()));
+    EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", Links{}));
     const json saved = json::parse(readBytes(file));
     EXPECT_EQ(saved["objects"][3]["handle"], "13");
     EXPECT_FALSE(saved["objects"][3].contains("extendedData")) << saved["objects"][3];
