@@ -1,0 +1,245 @@
+// Benchmarks of the hyperlink extension as callers use it: the module is loaded through the
+// host's linker and reached through the extension attached to the base object class.
+//
+// Every benchmark that reads hyperlinks reports `time_per_link`; those that allocate report
+// allocations per hyperlink, counted in one untimed run of the same operation:
+//   new_per_link     operator new (hyperlinks, collections, the host's list nodes and texts)
+//   skheap_per_link  blocks of the module's string heap "Smallkit"
+//   array_per_link   malloc and realloc calls outside the string heap (the growable arrays)
+// The program is built once per form of the array's growth; ORMA_BENCH_GROWTH names it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/allocation_count.h"
+#include "bench/bench_world.h"
+#include "tests/support/loaded_module.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "benchmark: %s\n", what.c_str());
+    std::exit(2);
+}
+
+OxHeap& stringHeap() {
+    OxHeap* heap = OxHeap::find("Smallkit");
+    if (heap == nullptr) fail("the module's string heap \"Smallkit\" is not there");
+    return *heap;
+}
+
+/// Runs `op` once with counting armed and reports what it allocated, per `perLink` hyperlinks.
+template <class Op>
+void reportAllocations(benchmark::State& state, Op&& op, double perLink) {
+    const std::int64_t heapBefore = stringHeap().stats().allocations;
+    const AllocationCounts before = allocationCounts();
+    armAllocationCounting(true);
+    op();
+    armAllocationCounting(false);
+    const AllocationCounts seen = allocationCounts() - before;
+    const std::int64_t heapBlocks = stringHeap().stats().allocations - heapBefore;
+    state.counters["new_per_link"] = static_cast<double>(seen.news) / perLink;
+    state.counters["skheap_per_link"] = static_cast<double>(heapBlocks) / perLink;
+    state.counters["array_per_link"] =
+        static_cast<double>(seen.mallocs + seen.reallocs - heapBlocks) / perLink;
+}
+
+/// Time per hyperlink, from the iterations and the hyperlinks each handled.
+void reportTimePerLink(benchmark::State& state, double linksPerIteration) {
+    state.counters["time_per_link"] = benchmark::Counter(
+        linksPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+/// A caller's read: getHyperlinkCollection of `source` (an open object or an id set), a look at
+/// every hyperlink, and the deletion of the collection. Stops the program when the read does
+/// not give the `expected` hyperlinks with eOk.
+template <class Source>
+void readWalkDelete(OxDbEntityHyperlinkPE* extension, Source& source, std::int64_t expected) {
+    OxDbHyperlinkCollection* collection = nullptr;
+    if (extension->getHyperlinkCollection(source, collection, false, false) != Orma::eOk ||
+        countOf(collection) != expected)
+        fail("a read gave the wrong hyperlinks");
+    benchmark::DoNotOptimize(walkCollection(collection));
+    delete collection;
+}
+
+OxDbObject* openObject(OxDbObjectId id, OxDb::OpenMode mode) {
+    OxDbObject* object = nullptr;
+    if (oxdbOpenOxDbObject(object, id, mode) != Orma::eOk) fail("cannot open an object");
+    return object;
+}
+
+// --- One object -----------------------------------------------------------------------------
+
+/// getHyperlinkCollection of one object holding k hyperlinks, the caller's walk and the
+/// deletion of the collection.
+void singleObjectRead(benchmark::State& state, EntryShape shape) {
+    const auto k = static_cast<std::int32_t>(state.range(0));
+    SingleObjectWorld world(k, shape);
+    OxDbObject* object = openObject(world.entity, OxDb::kForRead);
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    auto read = [&] { readWalkDelete(extension, object, k); };
+    read();
+    reportAllocations(state, read, k);
+    for (auto _ : state) read();
+    reportTimePerLink(state, k);
+    object->close();
+}
+
+/// The floor of a read: the host's fresh copy of the object's "PE_URL" data, the walk of that
+/// list and its release. No read through the module can cost less.
+void singleObjectFloor(benchmark::State& state, EntryShape shape) {
+    const auto k = static_cast<std::int32_t>(state.range(0));
+    SingleObjectWorld world(k, shape);
+    OxDbObject* object = openObject(world.entity, OxDb::kForRead);
+    auto copy = [&] {
+        ResultBuffer* list = object->extendedData("PE_URL");
+        if (list == nullptr) fail("the object holds no PE_URL data");
+        benchmark::DoNotOptimize(walkList(list));
+        oxutRelRb(list);
+    };
+    copy();
+    reportAllocations(state, copy, k);
+    // Per list item as well: one node and one text each is as lean as a copy can be.
+    const AllocationCounts before = allocationCounts();
+    armAllocationCounting(true);
+    copy();
+    armAllocationCounting(false);
+    state.counters["new_per_item"] = static_cast<double>((allocationCounts() - before).news) /
+                                     (1 + k * itemsPerEntry(shape));
+    for (auto _ : state) copy();
+    reportTimePerLink(state, k);
+    object->close();
+}
+
+/// setHyperlinkCollection of k hyperlinks onto an object that holds the same k already.
+void singleObjectStore(benchmark::State& state) {
+    const auto k = static_cast<std::int32_t>(state.range(0));
+    SingleObjectWorld world(0, EntryShape::kFull);
+    OxDbObject* object = openObject(world.entity, OxDb::kForWrite);
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    // A read of an object without hyperlinks hands out an empty collection of the module's.
+    OxDbHyperlinkCollection* collection = nullptr;
+    extension->getHyperlinkCollection(object, collection, false, false);
+    if (collection == nullptr) fail("no collection");
+    for (std::int32_t i = 0; i < k; ++i) {
+        const LinkTexts texts = linkTexts(i);
+        collection->addTail(texts.name, texts.description, texts.subLocation);
+    }
+    auto store = [&] {
+        if (extension->setHyperlinkCollection(object, collection) != Orma::eOk) fail("a store failed");
+    };
+    store();
+    reportAllocations(state, store, k);
+    for (auto _ : state) store();
+    reportTimePerLink(state, k);
+    delete collection;
+    object->close();
+}
+
+/// displayString of every hyperlink of a collection of 100: with a description (the display
+/// text shares its block) or with a name and a sub-location only (formatted).
+void displayString(benchmark::State& state, bool formatted) {
+    constexpr std::int32_t k = 100;
+    OxDbLine loose;
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    OxDbHyperlinkCollection* collection = nullptr;
+    extension->getHyperlinkCollection(&loose, collection, false, false);
+    if (collection == nullptr) fail("no collection");
+    for (std::int32_t i = 0; i < k; ++i) {
+        const LinkTexts texts = linkTexts(i);
+        collection->addTail(texts.name, formatted ? "" : texts.description, texts.subLocation);
+    }
+    auto show = [&] {
+        for (std::int32_t i = 0; i < k; ++i) benchmark::DoNotOptimize(collection->item(i)->displayString()[0]);
+    };
+    show();
+    reportAllocations(state, show, k);
+    for (auto _ : state) show();
+    reportTimePerLink(state, k);
+    delete collection;
+}
+
+// --- Object sets ----------------------------------------------------------------------------
+
+/// The object-set getHyperlinkCollection over N entities, the caller's walk and the deletion.
+void objectSetRead(benchmark::State& state) {
+    ObjectSetWorld& world = objectSetWorld(static_cast<std::int32_t>(state.range(0)));
+    OxDbObjectIdArray* ids = &world.ids;
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    const std::int64_t expected = world.hyperlinksInSet();
+    auto read = [&] { readWalkDelete(extension, ids, expected); };
+    read();
+    reportAllocations(state, read, static_cast<double>(expected));
+    for (auto _ : state) read();
+    reportTimePerLink(state, static_cast<double>(expected));
+    state.counters["hyperlinks"] = static_cast<double>(expected);
+}
+
+void objectSetCount(benchmark::State& state) {
+    ObjectSetWorld& world = objectSetWorld(static_cast<std::int32_t>(state.range(0)));
+    OxDbObjectIdArray* ids = &world.ids;
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    const std::int64_t expected = world.hyperlinksInSet();
+    for (auto _ : state) {
+        std::int32_t count = -1;
+        if (extension->getHyperlinkCount(ids, count, false) != Orma::eOk || count != expected)
+            fail("an object-set count was wrong");
+    }
+    reportTimePerLink(state, static_cast<double>(expected));
+}
+
+/// hasHyperlink stops at the first entity with a hyperlink: its cost does not grow with N.
+void objectSetHas(benchmark::State& state) {
+    ObjectSetWorld& world = objectSetWorld(static_cast<std::int32_t>(state.range(0)));
+    OxDbObjectIdArray* ids = &world.ids;
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    for (auto _ : state) {
+        bool has = false;
+        if (extension->hasHyperlink(ids, has, false) != Orma::eOk || !has) fail("hasHyperlink was wrong");
+    }
+}
+
+void registerAll() {
+    const std::string growth = ORMA_BENCH_GROWTH;
+    for (const auto& shape : {std::make_pair("full", EntryShape::kFull),
+                              std::make_pair("name_only", EntryShape::kNameOnly)}) {
+        const std::string suffix = std::string("/entries:") + shape.first;
+        benchmark::RegisterBenchmark(("SingleRead" + suffix).c_str(), singleObjectRead, shape.second)
+            ->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+        benchmark::RegisterBenchmark(("SingleFloor" + suffix).c_str(), singleObjectFloor, shape.second)
+            ->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+    }
+    benchmark::RegisterBenchmark("SingleStore", singleObjectStore)->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+    benchmark::RegisterBenchmark("DisplayString/shared", displayString, false);
+    benchmark::RegisterBenchmark("DisplayString/formatted", displayString, true);
+    for (auto* family : {benchmark::RegisterBenchmark(("SetRead/growth:" + growth).c_str(), objectSetRead),
+                         benchmark::RegisterBenchmark("SetCount", objectSetCount),
+                         benchmark::RegisterBenchmark("SetHas", objectSetHas)}) {
+        family->ArgName("entities")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!allocationCountingReachesHost()) fail("allocation counting does not reach the host library");
+    {
+        LoadedModule module(besideProgram(ORMA_BENCH_MODULE));
+        if (module.status() != Orma::eOk) fail("cannot load the module: " + module.error());
+        if (hyperlinkExtension() == nullptr) fail("the module attached no hyperlink extension");
+        benchmark::AddCustomContext("array_growth", ORMA_BENCH_GROWTH);
+        benchmark::AddCustomContext("module", module.path());
+        registerAll();
+        benchmark::RunSpecifiedBenchmarks();
+        releaseObjectSetWorlds();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
