@@ -6,7 +6,6 @@
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
 #include "module/hyperlink_pe_impl.h"
-#include "support/string.h"
 
 namespace {
 
@@ -20,23 +19,27 @@ bool isControl(const ResultBuffer* item, const char* text) {
 bool isGroupOpen(const ResultBuffer* item) { return isControl(item, PeUrl::kGroupOpen); }
 bool isGroupClose(const ResultBuffer* item) { return isControl(item, PeUrl::kGroupClose); }
 
+/// A text of length 0 (null counts as one). Read off the text itself: a copy made to test it
+/// could be refused when memory runs out and would then read as empty.
+bool isEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
+
 }  // namespace
 
 ResultBuffer* OxDbEntityHyperlinkPEImpl::encodeHyperlinkData(const OxDbHyperlinkCollection* collection) {
     ResultBuffer* list = oxutBuildList(OxXd::kApplicationName, PeUrl::kApplicationName, 0);
     for (std::int32_t i = 0; i < collection->count(); ++i) {
         const OxDbHyperlink* hyperlink = collection->item(i);
-        const SkString name(hyperlink->name());
-        const SkString description(hyperlink->description());
-        const SkString subLocation(hyperlink->subLocation());
+        const bool noName = isEmptyText(hyperlink->name());
+        const bool noDescription = isEmptyText(hyperlink->description());
+        const bool noSubLocation = isEmptyText(hyperlink->subLocation());
         // Each call splices the list so far in front of the entry's items. A failed call has
         // freed what it was given and returns null, and every later call fails on that null,
         // so the failure reaches the caller as a null list.
-        if (name.isEmpty() && description.isEmpty() && subLocation.isEmpty()) {
+        if (noName && noDescription && noSubLocation) {
             continue;
-        } else if (description.isEmpty() && subLocation.isEmpty()) {
+        } else if (noDescription && noSubLocation) {
             list = oxutBuildList(OxXd::kSpliceList, list, OxXd::kText, hyperlink->name(), 0);
-        } else if (subLocation.isEmpty()) {
+        } else if (noSubLocation) {
             list = oxutBuildList(OxXd::kSpliceList, list, OxXd::kText, hyperlink->name(),
                                  OxXd::kControl, PeUrl::kGroupOpen, OxXd::kText,
                                  hyperlink->description(), OxXd::kControl, PeUrl::kGroupClose, 0);
