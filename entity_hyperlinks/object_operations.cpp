@@ -62,22 +62,14 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::setHyperlinkCollection(OxDbObject* 
                                                                     OxDbHyperlinkCollection* collection) {
     if (object == nullptr || collection == nullptr) return Orma::eInvalidInput;
 
-    // The old record is kept until the new one is in place, so that a refused write can put
-    // it back: clearing first and then failing would lose the object's hyperlinks.
-    ResultBuffer* const oldRecord = object->extendedData(PeUrl::kApplicationName);
-    bool cleared = false;
-    if (oldRecord != nullptr) {
-        ResultBuffer* clearing = oxutBuildList(OxXd::kApplicationName, PeUrl::kApplicationName, 0);
-        cleared = object->setExtendedData(clearing) == Orma::eOk;
-        oxutRelRb(clearing);
-    }
-
+    // The new record replaces the old one in a single write: the host replaces an application's
+    // data with the items that follow its application item, and changes nothing when it refuses.
+    // Clearing the old record first would lose it whenever the write then failed, and putting it
+    // back can fail too when memory has run out.
     ResultBuffer* const newRecord = encodeHyperlinkData(collection);
+    if (newRecord == nullptr) return Orma::eOutOfMemory;  // the host could not build the list
     (void)registerApplicationName(object->database(), PeUrl::kApplicationName);
     const Orma::ErrorStatus status = object->setExtendedData(newRecord);
     oxutRelRb(newRecord);
-
-    if (status != Orma::eOk && cleared) (void)object->setExtendedData(oldRecord);
-    oxutRelRb(oldRecord);
     return status;
 }

@@ -56,9 +56,9 @@ public:
                                                      bool oneOnly, bool ignoreBlockDef) = 0;
     /// Replaces the hyperlinks stored on `object` (open for write) by those of `collection`,
     /// which stays the caller's and unchanged. Hyperlinks whose three texts are all empty are
-    /// not stored. Returns the host's status of the write; when the write fails, the object's
-    /// old hyperlinks are put back. A null object or collection gives eInvalidInput and changes
-    /// nothing.
+    /// not stored. Returns the host's status of the write, or eOutOfMemory when the new record
+    /// cannot be built; whenever it fails, the object keeps its old hyperlinks. A null object
+    /// or collection gives eInvalidInput and changes nothing.
     virtual Orma::ErrorStatus setHyperlinkCollection(OxDbObject* object,
                                                      OxDbHyperlinkCollection* collection) = 0;
     /// The number of hyperlinks the object-set read would give with `oneOnly` false, and its
