@@ -1,0 +1,543 @@
+// Every operation a caller can make, with the Nth allocation failed for N = 1, 2, 3 ... until the
+// operation completes without reaching the failure: once failing only the Nth, once the Nth and
+// every later one; once in the ordinary allocator (the module's objects and arrays, and the
+// host's lists and records where the host shares the program's allocator), once in skHeap.
+//
+// Every run must end without a crash or a leak (the ordinary allocator's live blocks and skHeap's
+// back where they were), with eOutOfMemory where a read could not create its collection (and a
+// null collection only then), a collection that is whole and deletable, what a read gives being
+// the hyperlinks due or fewer with some texts left empty (never others, never out of order), and
+// the objects' stored data untouched by a read. A store either stores the collection or leaves
+// the old hyperlinks; a run that reached no failure gives exactly the normal answer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/database.h"
+#include "host/runtime.h"
+#include "hyperlink/collection_impl.h"
+#include "hyperlink/hyperlink_impl.h"
+#include "module/hyperlink_pe_impl.h"
+#include "support/heap.h"
+#include "tests/reliability/failing_allocator.h"
+
+namespace {
+
+// A sweep that has not ended by then has lost its way.
+constexpr std::int64_t kMostFailurePoints = 5000;
+
+struct Link {
+    std::string name;
+    std::string description;
+    std::string subLocation;
+    std::int32_t level = 0;
+};
+using Links = std::vector<Link>;
+
+bool operator==(const Link& a, const Link& b) {
+    return a.name == b.name && a.description == b.description && a.subLocation == b.subLocation &&
+           a.level == b.level;
+}
+std::ostream& operator<<(std::ostream& out, const Link& link) {
+    return out << "{\"" << link.name << "\", \"" << link.description << "\", \"" << link.subLocation
+               << "\", " << link.level << "}";
+}
+std::ostream& operator<<(std::ostream& out, const Links& links) {
+    out << "[";
+    for (const Link& link : links) out << link;
+    return out << "]";
+}
+
+Links linksOf(const OxDbHyperlinkCollection& collection) {
+    Links links;
+    for (std::int32_t i = 0; i < collection.count(); ++i) {
+        const OxDbHyperlink* h = collection.item(i);
+        links.push_back(Link{h->name(), h->description(), h->subLocation(), h->nestingLevel()});
+    }
+    return links;
+}
+
+Links atLevel(Links links, std::int32_t level) {
+    for (Link& link : links) link.level = level;
+    return links;
+}
+
+Links joined(std::initializer_list<Links> parts) {
+    Links all;
+    for (const Links& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// What a failed text assignment leaves: the text due, or the empty one it started as.
+bool equalOrEmpty(const std::string& got, const std::string& due) { return got == due || got.empty(); }
+bool degradedFrom(const Link& got, const Link& due) {
+    return got.level == due.level && equalOrEmpty(got.name, due.name) &&
+           equalOrEmpty(got.description, due.description) &&
+           equalOrEmpty(got.subLocation, due.subLocation);
+}
+// `got` is `due` with hyperlinks left out and texts left empty, in the same order. Taking the
+// earliest fitting hyperlink each time finds such a match whenever there is one.
+bool degradedSubsequence(const Links& got, const Links& due) {
+    std::size_t next = 0;
+    for (const Link& link : got) {
+        while (next < due.size() && !degradedFrom(link, due[next])) ++next;
+        if (next == due.size()) return false;
+        ++next;
+    }
+    return true;
+}
+
+// A stored item: its code and text.
+using Items = std::vector<std::pair<int, std::string>>;
+
+const Links kEntityLinks = {{"https://a", "", "", 0}, {"https://b", "B", "", 0}, {"https://c", "", "p3", 0}};
+const Links kDefinitionLinks = {{"def-1", "", "", 0}, {"def-2", "Second", "s", 0}};
+const Links kReferenceLinks = {{"ref", "", "", 0}};
+const Links kOtherLinks = {{"other", "", "", 0}};
+const Links kTargetLinks = {{"old-1", "", "", 0}, {"old-2", "Old", "", 0}};
+// Eight, so that one more makes the collection's storage grow.
+const Links kCollectionLinks = {{"c-1", "", "", 0},      {"c-2", "D2", "", 0}, {"c-3", "", "s3", 0},
+                                {"c-4", "D4", "s4", 0},  {"", "D5", "", 0},    {"", "", "s6", 0},
+                                {"c-7", "", "", 0},      {"c-8", "D8", "s8", 0}};
+const Link kAdded = {"added", "Added", "here", 0};
+
+Items recordItems(const Links& links) {
+    Items items = {{OxXd::kApplicationName, "PE_URL"}};
+    for (const Link& link : links) {
+        if (link.name.empty() && link.description.empty() && link.subLocation.empty()) continue;
+        items.emplace_back(OxXd::kText, link.name);
+        if (link.description.empty() && link.subLocation.empty()) continue;
+        items.emplace_back(OxXd::kControl, "{");
+        items.emplace_back(OxXd::kText, link.description);
+        if (!link.subLocation.empty()) items.emplace_back(OxXd::kText, link.subLocation);
+        items.emplace_back(OxXd::kControl, "}");
+    }
+    return items;
+}
+
+Items itemsOf(const ResultBuffer* list) {
+    Items items;
+    for (; list != nullptr; list = list->next) items.emplace_back(list->type, list->value.text);
+    return items;
+}
+
+// The database of one run, built with no failure armed. E and F are entities, R is a block
+// reference showing the definition D, W is the target of stores; the collection holds eight.
+class Scene {
+public:
+    Scene() {
+        OxDbRegAppTableRecord* record = nullptr;
+        EXPECT_EQ(OxDbSymbolUtilities::servicesPtr106()->makeApplicationRecord(record, "PE_URL", &db),
+                  Orma::eOk);
+        if (record != nullptr) (void)record->close();
+        entity = add(new OxDbLine, kEntityLinks);
+        definition = add(new OxDbBlockTableRecord, kDefinitionLinks);
+        auto* blockReference = new OxDbBlockReference;
+        EXPECT_EQ(blockReference->setBlockTableRecord(definition), Orma::eOk);
+        reference = add(blockReference, kReferenceLinks);
+        other = add(new OxDbCircle, kOtherLinks);
+        target = add(new OxDbLine, kTargetLinks);
+        collection.reset(createHyperlinkCollection());
+        for (const Link& link : kCollectionLinks)
+            collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
+    }
+
+    Items record(OxDbObjectId id) {
+        OxDbObject* object = open(id, OxDb::kForRead);
+        if (object == nullptr) return {};
+        Items items = recordOf(*object);
+        (void)object->close();
+        return items;
+    }
+    static Items recordOf(const OxDbObject& object) {
+        ResultBuffer* list = object.extendedData("PE_URL");
+        Items items = itemsOf(list);
+        oxutRelRb(list);
+        return items;
+    }
+    void write(OxDbObjectId id, const Items& items) {
+        ResultBuffer* list = nullptr;
+        for (const auto& item : items) {
+            list = list == nullptr ? oxutBuildList(item.first, item.second.c_str(), 0)
+                                   : oxutBuildList(OxXd::kSpliceList, list, item.first, item.second.c_str(), 0);
+        }
+        OxDbObject* object = open(id, OxDb::kForWrite);
+        if (object != nullptr) {
+            EXPECT_EQ(object->setExtendedData(list), Orma::eOk);
+            (void)object->close();
+        }
+        oxutRelRb(list);
+    }
+    OxDbObject* open(OxDbObjectId id, OxDb::OpenMode mode) {
+        OxDbObject* object = nullptr;
+        EXPECT_EQ(oxdbOpenOxDbObject(object, id, mode), Orma::eOk);
+        return object;
+    }
+    std::vector<OxDbObjectId> all() const { return {entity, definition, reference, other, target}; }
+
+    OxDbDatabase db;
+    OxDbObjectId entity, definition, reference, other, target;
+    std::unique_ptr<OxDbHyperlinkCollection> collection;
+
+private:
+    OxDbObjectId add(OxDbObject* object, const Links& links) {
+        OxDbObjectId id;
+        EXPECT_EQ(db.addObject(object, id), Orma::eOk);
+        write(id, recordItems(links));
+        return id;
+    }
+};
+
+// The state of one turn: one run of an operation.
+struct Turn {
+    explicit Turn(Scene& s) : scene(s) {}
+    Scene& scene;
+    OxDbObject* object = nullptr;  // opened before the operation and closed after it
+    OxDbObjectIdArray ids;
+    OxDbObjectIdArray* idsPointer = &ids;
+    OxDbHyperlinkCollection* collection = nullptr;  // a read's result, deleted after
+    Orma::ErrorStatus status = Orma::eNotImplemented;
+    Orma::ErrorStatus readStatus = Orma::eNotImplemented;
+    std::int32_t count = -1;
+    bool has = false;
+    std::unique_ptr<OxDbHyperlinkImpl> shown;     // the hyperlink displayed
+    std::unique_ptr<OxDbHyperlinkImpl> previous;  // the one displayed before it
+    const char* display = nullptr;
+};
+
+OxDbEntityHyperlinkPE& extension() {
+    static OxDbEntityHyperlinkPEImpl* const pe = new OxDbEntityHyperlinkPEImpl;
+    return *pe;
+}
+
+// Prints from the host go here while an operation runs: nothing may allocate in a sink.
+int gPrints = 0;
+void countPrint(const char*, void*) { ++gPrints; }
+
+// An operation: what is set up before it, what it does (with the failure armed), and what is
+// checked after it. `reached` tells whether the failure was met.
+struct Operation {
+    const char* name;
+    std::function<void(Turn&)> prepare;
+    std::function<void(Turn&)> act;
+    std::function<void(Turn&, bool reached)> verify;
+};
+
+void expectRead(Turn& run, const Links& due, bool reached) {
+    if (run.collection == nullptr) {
+        EXPECT_EQ(run.status, Orma::eOutOfMemory) << "a null collection comes only with eOutOfMemory";
+        EXPECT_TRUE(reached);
+        return;
+    }
+    const Links got = linksOf(*run.collection);
+    if (!reached) {
+        EXPECT_EQ(run.status, Orma::eOk);
+        EXPECT_EQ(got, due);
+        return;
+    }
+    EXPECT_TRUE(run.status == Orma::eOk || run.status == Orma::eOutOfMemory) << Orma::statusName(run.status);
+    EXPECT_TRUE(degradedSubsequence(got, due)) << got << " is not drawn from " << due;
+}
+
+void expectCount(const Turn& run, std::size_t due, bool reached) {
+    EXPECT_TRUE(run.status == Orma::eOk || run.status == Orma::eOutOfMemory) << Orma::statusName(run.status);
+    EXPECT_GE(run.count, 0);
+    EXPECT_LE(run.count, static_cast<std::int32_t>(due));
+    if (!reached) {
+        EXPECT_EQ(run.status, Orma::eOk);
+        EXPECT_EQ(run.count, static_cast<std::int32_t>(due));
+    }
+}
+
+void expectHas(const Turn& run, bool reached) {
+    EXPECT_TRUE(run.status == Orma::eOk || run.status == Orma::eOutOfMemory) << Orma::statusName(run.status);
+    if (!reached) {
+        EXPECT_EQ(run.status, Orma::eOk);
+        EXPECT_TRUE(run.has);
+    }
+}
+
+// After a store W holds the collection, or, when the store reports a failure, what it held.
+void expectStored(Turn& run, bool reached) {
+    const Items stored = Scene::recordOf(*run.object);  // W, still open for write
+    if (run.status == Orma::eOk) {
+        EXPECT_EQ(stored, recordItems(kCollectionLinks));
+    } else {
+        EXPECT_TRUE(reached) << Orma::statusName(run.status);
+        EXPECT_EQ(stored, recordItems(kTargetLinks)) << "a failed store lost the old hyperlinks ("
+                                                     << Orma::statusName(run.status) << ")";
+    }
+    EXPECT_EQ(linksOf(*run.scene.collection), kCollectionLinks) << "the store changed its collection";
+}
+
+void expectAdded(Turn& run, std::size_t at, bool reached) {
+    const Links got = linksOf(*run.scene.collection);
+    Links due = kCollectionLinks;
+    due.insert(due.begin() + static_cast<std::ptrdiff_t>(at), kAdded);
+    if (!reached) {
+        EXPECT_EQ(got, due);
+        return;
+    }
+    if (got.size() == kCollectionLinks.size()) {
+        EXPECT_EQ(got, kCollectionLinks) << "a failed add changed the collection";
+        return;
+    }
+    ASSERT_EQ(got.size(), due.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (i == at) {
+            EXPECT_TRUE(degradedFrom(got[i], kAdded)) << got[i];
+        } else {
+            EXPECT_EQ(got[i], due[i]);
+        }
+    }
+}
+
+std::vector<OxDbObjectId> theSet(const Scene& scene) { return {scene.entity, scene.reference, scene.other}; }
+Links setLinks() {
+    return joined({kEntityLinks, atLevel(kReferenceLinks, 1), atLevel(kDefinitionLinks, 2),
+                   atLevel(kOtherLinks, 3)});
+}
+Links referenceLinks() { return joined({kReferenceLinks, atLevel(kDefinitionLinks, 1)}); }
+
+void openForRead(Turn& run, OxDbObjectId id) { run.object = run.scene.open(id, OxDb::kForRead); }
+void fillSet(Turn& run) {
+    for (OxDbObjectId id : theSet(run.scene)) ASSERT_GE(run.ids.append(id), 0);
+}
+void displayPrevious(Turn& run, const Link& link) {
+    run.previous.reset(createHyperlink());
+    run.previous->setDescription("previous");
+    (void)run.previous->displayString();
+    run.shown.reset(createHyperlink());
+    run.shown->setName(link.name.c_str());
+    run.shown->setDescription(link.description.c_str());
+    run.shown->setSubLocation(link.subLocation.c_str());
+}
+void expectDisplay(Turn& run, const std::string& due, bool reached) {
+    ASSERT_NE(run.display, nullptr);
+    if (!reached) {
+        EXPECT_EQ(run.display, due);
+    } else {
+        EXPECT_TRUE(run.display == due || run.display == std::string("previous")) << run.display;
+    }
+}
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> table = {
+        {"ReadObject",
+         [](Turn& r) { openForRead(r, r.scene.reference); },
+         [](Turn& r) { r.status = extension().getHyperlinkCollection(r.object, r.collection, false, false); },
+         [](Turn& r, bool reached) { expectRead(r, referenceLinks(), reached); }},
+        {"ReadObjectOneOnly",
+         [](Turn& r) { openForRead(r, r.scene.entity); },
+         [](Turn& r) { r.status = extension().getHyperlinkCollection(r.object, r.collection, true, false); },
+         [](Turn& r, bool reached) { expectRead(r, {kEntityLinks.front()}, reached); }},
+        {"ReadSet",
+         [](Turn& r) { fillSet(r); },
+         [](Turn& r) { r.status = extension().getHyperlinkCollection(r.idsPointer, r.collection, false, false); },
+         [](Turn& r, bool reached) { expectRead(r, setLinks(), reached); }},
+        {"CountObject",
+         [](Turn& r) { openForRead(r, r.scene.reference); },
+         [](Turn& r) { r.status = extension().getHyperlinkCount(r.object, r.count, false); },
+         [](Turn& r, bool reached) { expectCount(r, referenceLinks().size(), reached); }},
+        {"CountSet",
+         [](Turn& r) { fillSet(r); },
+         [](Turn& r) { r.status = extension().getHyperlinkCount(r.idsPointer, r.count, false); },
+         [](Turn& r, bool reached) { expectCount(r, setLinks().size(), reached); }},
+        {"HasObject",
+         [](Turn& r) { openForRead(r, r.scene.reference); },
+         [](Turn& r) { r.status = extension().hasHyperlink(r.object, r.has, false); },
+         [](Turn& r, bool reached) { expectHas(r, reached); }},
+        {"HasSet",
+         [](Turn& r) { fillSet(r); },
+         [](Turn& r) { r.status = extension().hasHyperlink(r.idsPointer, r.has, false); },
+         [](Turn& r, bool reached) { expectHas(r, reached); }},
+        {"Store",
+         [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
+         [](Turn& r) { r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get()); },
+         [](Turn& r, bool reached) { expectStored(r, reached); }},
+        {"StoreThenRead",
+         [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
+         [](Turn& r) {
+             r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get());
+             r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
+         },
+         [](Turn& r, bool reached) {
+             expectStored(r, reached);
+             r.status = r.readStatus;
+             expectRead(r, Scene::recordOf(*r.object) == recordItems(kCollectionLinks)
+                               ? atLevel(Links(kCollectionLinks), 0)
+                               : kTargetLinks,
+                        reached);
+         }},
+        {"AddHead", [](Turn&) {},
+         [](Turn& r) { r.scene.collection->addHead("added", "Added", "here"); },
+         [](Turn& r, bool reached) { expectAdded(r, 0, reached); }},
+        {"AddTail", [](Turn&) {},
+         [](Turn& r) { r.scene.collection->addTail("added", "Added", "here"); },
+         [](Turn& r, bool reached) { expectAdded(r, kCollectionLinks.size(), reached); }},
+        {"AddAt", [](Turn&) {},
+         [](Turn& r) { r.scene.collection->addAt(3, "added", "Added", "here"); },
+         [](Turn& r, bool reached) { expectAdded(r, 3, reached); }},
+        {"DisplayFormatted",
+         [](Turn& r) { displayPrevious(r, {"name", "", "sub", 0}); },
+         [](Turn& r) { r.display = r.shown->displayString(); },
+         [](Turn& r, bool reached) { expectDisplay(r, "name - sub", reached); }},
+        {"DisplayShared",
+         [](Turn& r) { displayPrevious(r, {"name", "shown", "", 0}); },
+         [](Turn& r) { r.display = r.shown->displayString(); },
+         [](Turn& r, bool reached) { expectDisplay(r, "shown", reached); }},
+    };
+    return table;
+}
+
+enum class Allocator { kOrdinary, kSkHeap };
+enum class Mode { kOnlyNth, kNthAndAfter };
+
+struct Sweep {
+    std::size_t operation;
+    Allocator allocator;
+    Mode mode;
+};
+
+std::string nameOf(const Sweep& sweep);
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << nameOf(sweep); }
+
+std::string nameOf(const Sweep& sweep) {
+    return std::string(operations()[sweep.operation].name) +
+           (sweep.allocator == Allocator::kOrdinary ? "_Ordinary" : "_SkHeap") +
+           (sweep.mode == Mode::kOnlyNth ? "_OnlyNth" : "_NthAndAfter");
+}
+
+void arm(const Sweep& sweep, std::int64_t nth) {
+    const bool all = sweep.mode == Mode::kNthAndAfter;
+    if (sweep.allocator == Allocator::kOrdinary) {
+        FailingAllocator::failAllocation(nth, all);
+    } else {
+        skHeap.failAllocation(nth, all);
+    }
+}
+std::int64_t callsSinceArmed(const Sweep& sweep) {
+    return sweep.allocator == Allocator::kOrdinary ? FailingAllocator::callsSinceInjection()
+                                                   : skHeap.allocationCallsSinceInjection();
+}
+void disarm() {
+    FailingAllocator::failAllocation(0, false);
+    skHeap.failAllocation(0);
+}
+
+// The display string keeps the latest display text; it lets go of it for the accounting.
+void releaseDisplayText() {
+    sharedDisplayStringRelease();
+    sharedDisplayStringConstruct();
+}
+
+class AllocationFailure : public ::testing::TestWithParam<Sweep> {};
+
+TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
+    const Sweep sweep = GetParam();
+    const Operation& operation = operations()[sweep.operation];
+    const OxDbEntityHyperlinkPE& pe = extension();  // made before any accounting
+    (void)pe;
+    OxPrintSink previousSink = oxutSetPrintSink(&countPrint, nullptr);
+
+    // The host's class descriptors and one turn with nothing failed first: what the host sets up
+    // once, on its first use, is not a leak of the operation.
+    for (OxRxClass* cls : {OxRxObject::desc(), OxRxDictionary::desc(), OxDbObject::desc(),
+                           OxDbEntity::desc(), OxDbLine::desc(), OxDbCircle::desc(),
+                           OxDbBlockReference::desc(), OxDbBlockTableRecord::desc(),
+                           OxDbRegAppTableRecord::desc()}) {
+        ASSERT_NE(cls, nullptr);
+    }
+    {
+        Scene scene;
+        Turn run(scene);
+        operation.prepare(run);
+        operation.act(run);
+        delete run.collection;
+        if (run.object != nullptr) (void)run.object->close();
+    }
+
+    std::int64_t failurePoints = -1;
+    for (std::int64_t nth = 1; failurePoints < 0; ++nth) {
+        ASSERT_LT(nth, kMostFailurePoints) << "the operation never completed";
+        SCOPED_TRACE("failing allocation " + std::to_string(nth));
+        Scene scene;
+        std::vector<Items> records;
+        for (OxDbObjectId id : scene.all()) records.push_back(scene.record(id));
+        releaseDisplayText();
+        const std::int64_t ordinaryBefore = FailingAllocator::liveBlocks();
+        const OxHeap::Stats heapBefore = skHeap.stats();
+        {
+            Turn run(scene);
+            operation.prepare(run);
+            arm(sweep, nth);
+            operation.act(run);
+            const std::int64_t calls = callsSinceArmed(sweep);
+            disarm();
+            const bool reached = calls >= nth;
+            operation.verify(run, reached);
+            if (!reached) failurePoints = calls;
+
+            delete run.collection;  // whole and deletable, whatever happened
+            if (run.object != nullptr) {
+                EXPECT_EQ(run.object->close(), Orma::eOk);
+            }
+            EXPECT_EQ(scene.db.numOpenObjects(), 0) << "an object was left open";
+            // A read leaves every record as it was; a store may change only W's, which is put
+            // back so that the accounting compares like with like.
+            if (scene.record(scene.target) != records.back()) scene.write(scene.target, records.back());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                EXPECT_EQ(scene.record(scene.all()[i]), records[i]) << "the record of object " << i;
+            }
+            scene.collection.reset(createHyperlinkCollection());
+            for (const Link& link : kCollectionLinks)
+                scene.collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
+        }
+        releaseDisplayText();
+        EXPECT_EQ(skHeap.stats().liveBlocks, heapBefore.liveBlocks) << "string blocks leaked";
+        EXPECT_EQ(skHeap.stats().badFrees, heapBefore.badFrees) << "a block was freed twice";
+        // A failed expectation above keeps its message: only a clean turn can be counted.
+        if (!HasFailure()) {
+            EXPECT_EQ(FailingAllocator::liveBlocks(), ordinaryBefore) << "ordinary blocks leaked";
+        }
+        if (HasFailure()) break;
+    }
+    oxutSetPrintSink(previousSink, nullptr);
+    RecordProperty("failurePoints", static_cast<int>(failurePoints));
+    std::printf("[  SWEPT   ] %s: %lld failure points\n", nameOf(sweep).c_str(),
+                static_cast<long long>(failurePoints));
+}
+
+std::vector<Sweep> allSweeps() {
+    std::vector<Sweep> sweeps;
+    for (std::size_t op = 0; op < operations().size(); ++op) {
+        for (Allocator allocator : {Allocator::kOrdinary, Allocator::kSkHeap}) {
+            for (Mode mode : {Mode::kOnlyNth, Mode::kNthAndAfter}) sweeps.push_back(Sweep{op, allocator, mode});
+        }
+    }
+    return sweeps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailure, ::testing::ValuesIn(allSweeps()),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return nameOf(info.param); });
+
+// The ordinary sweeps above fail the host's allocations too where the host shares the test
+// program's allocator.
+TEST(OrdinaryAllocator, ReachesTheHostsAllocations) {
+#if defined(_WIN32)
+    if (!FailingAllocator::hostAllocationsReached()) {
+        GTEST_SKIP() << "the host DLL is linked with its own C++ runtime and allocator, out of reach "
+                        "of this program's: only the module's allocations are failed here";
+    }
+#endif
+    EXPECT_TRUE(FailingAllocator::hostAllocationsReached());
+}
+
+}  // namespace
