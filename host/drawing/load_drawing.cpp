@@ -63,7 +63,30 @@ OxRxClass* registeredClass(const std::string& name) {
     return static_cast<OxRxClass*>(entry);
 }
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+// A text of the file, quoted for a message: quotes, backslashes and control bytes are escaped,
+// so the message stays one line and a file cannot send escape sequences to a terminal.
+std::string inQuotes(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0x0F];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
 
 class Loader {
 public:
