@@ -35,9 +35,8 @@ native() { build_and_test native; }
 
 asan() {
   build_and_test asan
-  if [ -x build/asan/bin/run_fuzzers.sh ]; then
-    build/asan/bin/run_fuzzers.sh "$fuzz_seconds"
-  fi
+  # A bounded fuzzing run of every target from its committed corpus.
+  scripts/run_fuzzers.sh build/asan "$fuzz_seconds"
 }
 
 tsan() {
