@@ -62,14 +62,15 @@ public:
     virtual Orma::ErrorStatus setHyperlinkCollection(OxDbObject* object,
                                                      OxDbHyperlinkCollection* collection) = 0;
     /// The number of hyperlinks the object-set read would give with `oneOnly` false, and its
-    /// status. After eOutOfMemory the count is 0.
+    /// status. When the read could not make its collection (eOutOfMemory) the count is 0;
+    /// after any other failure it is the number the read gathered before it stopped.
     virtual Orma::ErrorStatus getHyperlinkCount(OxDbObjectIdArray*& objectIds, std::int32_t& count,
                                                 bool ignoreBlockDef) = 0;
     /// The same for one object.
     virtual Orma::ErrorStatus getHyperlinkCount(OxDbObject* object, std::int32_t& count,
                                                 bool ignoreBlockDef) = 0;
-    /// Whether the object-set read finds at least one hyperlink, and its status. After
-    /// eOutOfMemory the answer is false.
+    /// Whether the object-set read finds at least one hyperlink, and its status. When the read
+    /// could not make its collection (eOutOfMemory) the answer is false.
     virtual Orma::ErrorStatus hasHyperlink(OxDbObjectIdArray*& objectIds, bool& has,
                                            bool ignoreBlockDef) = 0;
     /// The same for one object.
