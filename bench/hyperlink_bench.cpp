@@ -1,11 +1,14 @@
 // Benchmarks of the hyperlink extension as callers use it: the module is loaded through the
 // host's linker and reached through the extension attached to the base object class.
 //
-// Every benchmark that reads hyperlinks reports `time_per_link`; those that allocate report
+// Every benchmark that handles hyperlinks reports `time_per_link`; those that allocate report
 // allocations per hyperlink, counted in one untimed run of the same operation:
 //   new_per_link     operator new (hyperlinks, collections, the host's list nodes and texts)
 //   skheap_per_link  blocks of the module's string heap "Smallkit"
 //   array_per_link   malloc and realloc calls outside the string heap (the growable arrays)
+// Each benchmark measures one operation in its steady state. Run each in a process of its
+// own (scripts/bench.sh does): the state that one operation leaves in the allocator changes
+// the cost of the next, so two operations compared in one process compare allocator states.
 // The program is built once per form of the array's growth; ORMA_BENCH_GROWTH names it.
 #include <benchmark/benchmark.h>
 
@@ -31,15 +34,21 @@ OxHeap& stringHeap() {
     return *heap;
 }
 
-/// Runs `op` once with counting armed and reports what it allocated, per `perLink` hyperlinks.
+/// What `op` allocates in one run.
 template <class Op>
-void reportAllocations(benchmark::State& state, Op&& op, double perLink) {
-    const std::int64_t heapBefore = stringHeap().stats().allocations;
+AllocationCounts countAllocations(Op&& op) {
     const AllocationCounts before = allocationCounts();
     armAllocationCounting(true);
     op();
     armAllocationCounting(false);
-    const AllocationCounts seen = allocationCounts() - before;
+    return allocationCounts() - before;
+}
+
+/// Runs `op` once with counting armed and reports what it allocated, per `perLink` hyperlinks.
+template <class Op>
+void reportAllocations(benchmark::State& state, Op&& op, double perLink) {
+    const std::int64_t heapBefore = stringHeap().stats().allocations;
+    const AllocationCounts seen = countAllocations(op);
     const std::int64_t heapBlocks = stringHeap().stats().allocations - heapBefore;
     state.counters["new_per_link"] = static_cast<double>(seen.news) / perLink;
     state.counters["skheap_per_link"] = static_cast<double>(heapBlocks) / perLink;
@@ -104,12 +113,8 @@ void singleObjectFloor(benchmark::State& state, EntryShape shape) {
     copy();
     reportAllocations(state, copy, k);
     // Per list item as well: one node and one text each is as lean as a copy can be.
-    const AllocationCounts before = allocationCounts();
-    armAllocationCounting(true);
-    copy();
-    armAllocationCounting(false);
-    state.counters["new_per_item"] = static_cast<double>((allocationCounts() - before).news) /
-                                     (1 + k * itemsPerEntry(shape));
+    state.counters["new_per_item"] =
+        static_cast<double>(countAllocations(copy).news) / (1 + k * itemsPerEntry(shape));
     for (auto _ : state) copy();
     reportTimePerLink(state, k);
     object->close();

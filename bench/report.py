@@ -5,31 +5,33 @@ of entities, for both forms of the array's growth.
 
     report.py [--markdown FILE] [--svg FILE] [--orma FILE] RESULTS.json...
 
-Only the standard library is used. Each figure is the median of the benchmark's repetitions
-when the run has them, else its single run.
+Only the standard library is used. Each figure is the median over the result files that hold
+the run (scripts/bench.sh runs every benchmark once per round, in a process of its own).
 """
 
 import argparse
 import json
 import math
+import statistics
 import sys
 
 
 def load_runs(paths):
-    """Maps run name to its counters and times; medians win over single runs."""
-    runs = {}
+    """Maps run name to its figures (times and counters), each the median over the files that
+    hold that run: one file per benchmark process, one process per round."""
+    values = {}
     for path in paths:
         with open(path, encoding="utf-8") as f:
             document = json.load(f)
         for entry in document.get("benchmarks", []):
-            name = entry.get("run_name", entry["name"])
             if entry.get("run_type") == "aggregate":
-                if entry.get("aggregate_name") != "median":
-                    continue
-                runs[name] = entry
-            elif name not in runs:
-                runs[name] = entry
-    return runs
+                continue
+            figures = values.setdefault(entry.get("run_name", entry["name"]), {})
+            for key, value in entry.items():
+                if isinstance(value, (int, float)) and not isinstance(value, bool):
+                    figures.setdefault(key, []).append(value)
+    return {name: {key: statistics.median(v) for key, v in figures.items()}
+            for name, figures in values.items()}
 
 
 def per_link_ns(runs, name):
@@ -81,20 +83,22 @@ def markdown(runs, orma):
         add(f"| single-object read, {k} name-only hyperlink{'s' if k > 1 else ''} | {fmt(r)} | (none) | |")
     add("")
 
-    add("| Allocations per hyperlink read | ordinary (new) | skHeap | array storage | host copy (floor, new) | floor per list item |")
-    add("|---|---|---|---|---|---|")
+    add("| Allocations per hyperlink read | ordinary (new) | of which beyond the host's copy | skHeap | array storage | host's copy (the floor) | floor per list item |")
+    add("|---|---|---|---|---|---|---|")
     for shape in ("full", "name_only"):
         for k in (1, 10, 100):
             read = f"SingleRead/entries:{shape}/links:{k}"
             floor = f"SingleFloor/entries:{shape}/links:{k}"
-            add(f"| single read, {k} {shape.replace('_', '-')} | {fmt(counter(runs, read, 'new_per_link'))} | "
+            news, floor_news = counter(runs, read, "new_per_link"), counter(runs, floor, "new_per_link")
+            beyond = None if news is None or floor_news is None else news - floor_news
+            add(f"| single read, {k} {shape.replace('_', '-')} | {fmt(news)} | {fmt(beyond)} | "
                 f"{fmt(counter(runs, read, 'skheap_per_link'))} | {fmt(counter(runs, read, 'array_per_link'))} | "
-                f"{fmt(counter(runs, floor, 'new_per_link'))} | {fmt(counter(runs, floor, 'new_per_item'))} |")
+                f"{fmt(floor_news)} | {fmt(counter(runs, floor, 'new_per_item'))} |")
     for growth in ("realloc", "copying"):
         for n in (SET_SIZES[0], SET_SIZES[-1]):
             name = f"SetRead/growth:{growth}/entities:{n}"
             if name in runs:
-                add(f"| set read, {n} entities, {growth} growth | {fmt(counter(runs, name, 'new_per_link'))} | "
+                add(f"| set read, {n} entities, {growth} growth | {fmt(counter(runs, name, 'new_per_link'))} | | "
                     f"{fmt(counter(runs, name, 'skheap_per_link'))} | {fmt(counter(runs, name, 'array_per_link'), 4)} | | |")
     add("")
 
