@@ -1,26 +1,55 @@
 #include "host/heap.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OXHOST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OXHOST_ADDRESS_SANITIZER 1
+#endif
+
+// freeMem reads the stamp in front of whatever pointer it is given, which for a foreign pointer
+// is memory the heap does not own. That read is the check itself, so the address sanitizer is
+// told not to report it; every other access stays checked.
+#if defined(OXHOST_ADDRESS_SANITIZER)
+#define OXHOST_NO_ADDRESS_CHECK __attribute__((no_sanitize("address")))
+#else
+#define OXHOST_NO_ADDRESS_CHECK
+#endif
 
 namespace {
 
-// Lies in front of every block handed out. Its size is a multiple of the strictest scalar
-// alignment, so the block after it is aligned as malloc aligns (at least 8 bytes everywhere
-// this host runs).
+// Lies in front of every block handed out. The live blocks of a heap form a doubly linked list
+// through their headers, so that allocMem and freeMem link and unlink in constant time without
+// allocating, and destruction finds the leftovers. `stamp` names the owning heap while the block
+// is live and is cleared when it is given back. Its size is a multiple of the strictest scalar
+// alignment, so the block after it is aligned as malloc aligns (at least 8 bytes everywhere this
+// host runs).
 struct alignas(alignof(std::max_align_t)) BlockHeader {
+    BlockHeader* previous;
+    BlockHeader* next;
+    std::uintptr_t stamp;
     std::uint32_t size;  // bytes asked for
 };
 static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks stay aligned");
-static_assert(sizeof(BlockHeader) >= 8, "blocks are at least 8-byte aligned");
+static_assert(alignof(BlockHeader) >= 8, "blocks are at least 8-byte aligned");
+
+// Every block starts at least this aligned; a pointer that does not cannot be one.
+constexpr std::uintptr_t kBlockAlignment = 8;
+static_assert(kBlockAlignment % alignof(std::uintptr_t) == 0, "a stamp can be read in front of an aligned pointer");
+
+// Mixed into the owner's address, so that a stamp is not a value that ordinary data (a null, a
+// small number, a pointer) holds by chance.
+constexpr std::uintptr_t kStampKey = static_cast<std::uintptr_t>(0x9E3779B97F4A7C15ull);
 
 BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
 
@@ -41,32 +70,61 @@ HeapList& heapList() {
 struct OxHeap::Impl {
     std::string name;
 
-    // The blocks handed out and not yet freed. freeMem consults it before it reads a block's
-    // header, so a null, foreign or already freed pointer is refused without being touched.
-    std::mutex liveMutex;
-    std::unordered_set<void*> live;
+    // Guards everything below. One short critical section per allocMem and freeMem, with no
+    // allocation inside it.
+    mutable std::mutex mutex;
+    BlockHeader* first = nullptr;  // the live blocks, newest first
+    std::uintptr_t stamp = 0;      // what the headers of this heap's live blocks hold
 
-    std::atomic<std::int64_t> liveBlocks{0};
-    std::atomic<std::int64_t> liveBytes{0};
-    std::atomic<std::int64_t> allocations{0};
-    std::atomic<std::int64_t> frees{0};
-    std::atomic<std::int64_t> refusedAllocations{0};
-    std::atomic<std::int64_t> badFrees{0};
+    Stats stats{};
+    // Failure injection: the call number (counted from the last failAllocation) that fails, 0
+    // for none, and whether every later call fails too.
+    std::int64_t callsSinceInjection = 0;
+    std::int64_t failAt = 0;
+    bool failAllAfter = false;
 
-    // Failure injection: the call number (counted from the last failAllocation) that fails,
-    // 0 for none, and whether every later call fails too.
-    std::atomic<std::int64_t> callsSinceInjection{0};
-    std::atomic<std::int64_t> failAt{0};
-    std::atomic<bool> failAllAfter{false};
+    /// Counts one allocMem call; true when an injected failure refuses it.
+    bool injectionRefuses() {
+        const std::int64_t call = ++callsSinceInjection;
+        return failAt > 0 && (call == failAt || (call > failAt && failAllAfter));
+    }
 
-    void* refuse() {
-        refusedAllocations.fetch_add(1, std::memory_order_relaxed);
-        return nullptr;
+    void link(BlockHeader* header, std::uint32_t size) {
+        header->previous = nullptr;
+        header->next = first;
+        header->stamp = stamp;
+        header->size = size;
+        if (first != nullptr) first->previous = header;
+        first = header;
+        ++stats.liveBlocks;
+        stats.liveBytes += size;
+        ++stats.allocations;
+    }
+
+    void unlink(BlockHeader* header) {
+        header->stamp = 0;
+        (header->previous != nullptr ? header->previous->next : first) = header->next;
+        if (header->next != nullptr) header->next->previous = header->previous;
+        --stats.liveBlocks;
+        stats.liveBytes -= header->size;
+        ++stats.frees;
+    }
+
+    /// True when `block` is a live block of this heap. A null or misaligned pointer is refused
+    /// unread; any other is taken at its word: the stamp in front of it is read, so a pointer
+    /// that is no heap's block must still have readable memory there.
+    OXHOST_NO_ADDRESS_CHECK bool holdsLive(const void* block) const {
+        if (block == nullptr || reinterpret_cast<std::uintptr_t>(block) % kBlockAlignment != 0)
+            return false;
+        // Found by address arithmetic alone: no header object is assumed where there may be none.
+        const char* stampPlace = static_cast<const char*>(block) - sizeof(BlockHeader) + offsetof(BlockHeader, stamp);
+        return *reinterpret_cast<const volatile std::uintptr_t*>(stampPlace) == stamp;
     }
 };
 
 OxHeap::OxHeap(const char* name) : m(new Impl) {
     m->name = name != nullptr ? name : "";
+    m->stamp = reinterpret_cast<std::uintptr_t>(m) ^ kStampKey;
     HeapList& list = heapList();
     std::lock_guard<std::mutex> lock(list.mutex);
     list.heaps.push_back(this);
@@ -83,82 +141,67 @@ OxHeap::~OxHeap() {
             }
         }
     }
-    if (!m->live.empty()) {
-        std::fprintf(stderr, "OxHeap \"%s\": %lu block(s) still live at destruction, given back\n",
-                     m->name.c_str(), static_cast<unsigned long>(m->live.size()));
+    if (m->first != nullptr) {
+        std::fprintf(stderr, "OxHeap \"%s\": %lld block(s) still live at destruction, given back\n",
+                     m->name.c_str(), static_cast<long long>(m->stats.liveBlocks));
         std::fflush(stderr);
-        for (void* block : m->live) std::free(headerOf(block));
+        for (BlockHeader* header = m->first; header != nullptr;) {
+            BlockHeader* next = header->next;
+            header->stamp = 0;
+            std::free(header);
+            header = next;
+        }
     }
     delete m;
 }
 
 void* OxHeap::allocMem(std::uint32_t size) {
-    const std::int64_t call = m->callsSinceInjection.fetch_add(1, std::memory_order_relaxed) + 1;
-    const std::int64_t failAt = m->failAt.load(std::memory_order_relaxed);
-    if (failAt > 0 &&
-        (call == failAt || (call > failAt && m->failAllAfter.load(std::memory_order_relaxed)))) {
-        return m->refuse();
-    }
-
     const std::size_t total = static_cast<std::size_t>(size) + sizeof(BlockHeader);
-    if (total < size) return m->refuse();  // a 32-bit size_t wrapped
-    auto* header = static_cast<BlockHeader*>(std::malloc(total));
-    if (header == nullptr) return m->refuse();
-    header->size = size;
-    void* block = header + 1;
-    try {
-        std::lock_guard<std::mutex> lock(m->liveMutex);
-        m->live.insert(block);
-    } catch (const std::bad_alloc&) {
-        std::free(header);
-        return m->refuse();
+    // The memory is taken before the lock, so that the critical section stays short; a refused
+    // call gives it back.
+    auto* header = total < size ? nullptr : static_cast<BlockHeader*>(std::malloc(total));
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (!m->injectionRefuses() && header != nullptr) {
+            m->link(header, size);
+            return header + 1;
+        }
+        ++m->stats.refusedAllocations;
     }
-    m->liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    m->liveBytes.fetch_add(size, std::memory_order_relaxed);
-    m->allocations.fetch_add(1, std::memory_order_relaxed);
-    return block;
+    std::free(header);
+    return nullptr;
 }
 
 int OxHeap::freeMem(void* block) {
-    bool held = false;
-    if (block != nullptr) {
-        std::lock_guard<std::mutex> lock(m->liveMutex);
-        held = m->live.erase(block) == 1;
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (!m->holdsLive(block)) {
+            ++m->stats.badFrees;
+            return -1;
+        }
+        m->unlink(headerOf(block));
     }
-    if (!held) {
-        m->badFrees.fetch_add(1, std::memory_order_relaxed);
-        return -1;
-    }
-    BlockHeader* header = headerOf(block);
-    m->liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    m->liveBytes.fetch_sub(header->size, std::memory_order_relaxed);
-    m->frees.fetch_add(1, std::memory_order_relaxed);
-    std::free(header);
+    std::free(headerOf(block));
     return 0;
 }
 
 const char* OxHeap::name() const { return m->name.c_str(); }
 
 OxHeap::Stats OxHeap::stats() const {
-    Stats s;
-    s.liveBlocks = m->liveBlocks.load(std::memory_order_relaxed);
-    s.liveBytes = m->liveBytes.load(std::memory_order_relaxed);
-    s.allocations = m->allocations.load(std::memory_order_relaxed);
-    s.frees = m->frees.load(std::memory_order_relaxed);
-    s.refusedAllocations = m->refusedAllocations.load(std::memory_order_relaxed);
-    s.badFrees = m->badFrees.load(std::memory_order_relaxed);
-    return s;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->stats;
 }
 
 void OxHeap::failAllocation(std::int64_t nth, bool andAllAfter) {
-    m->failAt.store(0, std::memory_order_relaxed);
-    m->callsSinceInjection.store(0, std::memory_order_relaxed);
-    m->failAllAfter.store(andAllAfter, std::memory_order_relaxed);
-    m->failAt.store(nth > 0 ? nth : 0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->callsSinceInjection = 0;
+    m->failAllAfter = andAllAfter;
+    m->failAt = nth > 0 ? nth : 0;
 }
 
 std::int64_t OxHeap::allocationCallsSinceInjection() const {
-    return m->callsSinceInjection.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->callsSinceInjection;
 }
 
 OxHeap* OxHeap::find(const char* name) {

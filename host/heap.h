@@ -3,7 +3,8 @@
 //
 // Every heap counts its live blocks and bytes, the allocations it made and the ones it
 // refused. allocMem and freeMem may be called from any thread at the same time; the
-// accounting and the failure injection are atomic. Construction and destruction are not.
+// accounting and the failure injection are atomic (one short lock per call, no allocation
+// under it). Construction and destruction are not.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     void* allocMem(std::uint32_t size);
     /// Gives back a block that allocMem of this heap returned: 0. A null block, a block of
     /// another heap or a block given back already: -1, nothing is freed, badFrees counts it.
+    /// Blocks are recognised by a stamp in the header in front of them, cleared when they are
+    /// given back, so any other pointer passed here must have a header's worth of readable
+    /// memory in front of it (as blocks of the ordinary allocator and stack objects do).
     int freeMem(void* block);
 
     const char* name() const;
