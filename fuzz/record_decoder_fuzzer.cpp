@@ -22,6 +22,7 @@
 #include "module/hyperlink_pe.h"
 #include "module/module_state.h"
 #include "support/heap.h"
+#include "tests/support/links.h"
 
 namespace {
 
@@ -134,40 +135,6 @@ ResultBuffer* buildList(const Items& items) {
         }
     }
     return list;
-}
-
-// A hyperlink as a value.
-struct Link {
-    std::string name;
-    std::string description;
-    std::string subLocation;
-    std::int32_t level = 0;
-};
-using Links = std::vector<Link>;
-
-bool operator==(const Link& a, const Link& b) {
-    return a.name == b.name && a.description == b.description && a.subLocation == b.subLocation &&
-           a.level == b.level;
-}
-
-std::string describe(const Links& links) {
-    std::string out = "[";
-    for (const Link& link : links) {
-        out += "{\"" + link.name + "\", \"" + link.description + "\", \"" + link.subLocation +
-               "\", " + std::to_string(link.level) + "}";
-    }
-    return out + "]";
-}
-
-Links atLevel(Links links, std::int32_t level) {
-    for (Link& link : links) link.level = level;
-    return links;
-}
-
-Links joined(std::initializer_list<Links> parts) {
-    Links all;
-    for (const Links& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 Links firstOf(const Links& links) { return links.empty() ? Links() : Links{links.front()}; }

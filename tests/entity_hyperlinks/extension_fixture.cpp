@@ -2,31 +2,6 @@
 
 #include <cstring>
 
-bool operator==(const Link& a, const Link& b) {
-    return a.name == b.name && a.description == b.description && a.subLocation == b.subLocation &&
-           a.level == b.level;
-}
-
-std::ostream& operator<<(std::ostream& out, const Link& link) {
-    return out << "{\"" << link.name << "\", \"" << link.description << "\", \"" << link.subLocation
-               << "\", level " << link.level << "}";
-}
-
-Links linksOf(const OxDbHyperlinkCollection* collection) {
-    Links links;
-    if (collection == nullptr) return links;
-    for (std::int32_t i = 0; i < collection->count(); ++i) {
-        const OxDbHyperlink* h = collection->item(i);
-        links.push_back(Link{h->name(), h->description(), h->subLocation(), h->nestingLevel()});
-    }
-    return links;
-}
-
-Links atLevel(Links links, std::int32_t level) {
-    for (Link& link : links) link.level = level;
-    return links;
-}
-
 Item text(const std::string& value) { return Item{OxXd::kText, value, 0}; }
 Item control(const std::string& value) { return Item{OxXd::kControl, value, 0}; }
 Item int32(std::int32_t value) { return Item{OxXd::kInt32, std::string(), value}; }

@@ -14,22 +14,9 @@
 #include "host/database.h"
 #include "host/runtime.h"
 #include "module/hyperlink_pe.h"
+#include "tests/support/links.h"
 #include "tests/support/loaded_module.h"
 
-/// A hyperlink as a value: its three texts and its nesting level.
-struct Link {
-    std::string name;
-    std::string description;
-    std::string subLocation;
-    std::int32_t level = 0;
-};
-bool operator==(const Link& a, const Link& b);
-std::ostream& operator<<(std::ostream& out, const Link& link);
-using Links = std::vector<Link>;
-/// The hyperlinks of `collection`, in order (none for null).
-Links linksOf(const OxDbHyperlinkCollection* collection);
-/// `links` with every level replaced by `level`.
-Links atLevel(Links links, std::int32_t level);
 
 /// One extended-data item: a text code with its text, or 1070/1071 with a number.
 struct Item {

@@ -27,53 +27,13 @@
 #include "module/hyperlink_pe_impl.h"
 #include "support/heap.h"
 #include "tests/reliability/failing_allocator.h"
+#include "tests/support/links.h"
 
 namespace {
 
 // A sweep that has not ended by then has lost its way.
 constexpr std::int64_t kMostFailurePoints = 5000;
 
-struct Link {
-    std::string name;
-    std::string description;
-    std::string subLocation;
-    std::int32_t level = 0;
-};
-using Links = std::vector<Link>;
-
-bool operator==(const Link& a, const Link& b) {
-    return a.name == b.name && a.description == b.description && a.subLocation == b.subLocation &&
-           a.level == b.level;
-}
-std::ostream& operator<<(std::ostream& out, const Link& link) {
-    return out << "{\"" << link.name << "\", \"" << link.description << "\", \"" << link.subLocation
-               << "\", " << link.level << "}";
-}
-std::ostream& operator<<(std::ostream& out, const Links& links) {
-    out << "[";
-    for (const Link& link : links) out << link;
-    return out << "]";
-}
-
-Links linksOf(const OxDbHyperlinkCollection& collection) {
-    Links links;
-    for (std::int32_t i = 0; i < collection.count(); ++i) {
-        const OxDbHyperlink* h = collection.item(i);
-        links.push_back(Link{h->name(), h->description(), h->subLocation(), h->nestingLevel()});
-    }
-    return links;
-}
-
-Links atLevel(Links links, std::int32_t level) {
-    for (Link& link : links) link.level = level;
-    return links;
-}
-
-Links joined(std::initializer_list<Links> parts) {
-    Links all;
-    for (const Links& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // What a failed text assignment leaves: the text due, or the empty one it started as.
 bool equalOrEmpty(const std::string& got, const std::string& due) { return got == due || got.empty(); }
@@ -236,7 +196,7 @@ void expectRead(Turn& run, const Links& due, bool reached) {
         EXPECT_TRUE(reached);
         return;
     }
-    const Links got = linksOf(*run.collection);
+    const Links got = linksOf(&*run.collection);
     if (!reached) {
         EXPECT_EQ(run.status, Orma::eOk);
         EXPECT_EQ(got, due);
@@ -274,11 +234,11 @@ void expectStored(Turn& run, bool reached) {
         EXPECT_EQ(stored, recordItems(kTargetLinks)) << "a failed store lost the old hyperlinks ("
                                                      << Orma::statusName(run.status) << ")";
     }
-    EXPECT_EQ(linksOf(*run.scene.collection), kCollectionLinks) << "the store changed its collection";
+    EXPECT_EQ(linksOf(&*run.scene.collection), kCollectionLinks) << "the store changed its collection";
 }
 
 void expectAdded(Turn& run, std::size_t at, bool reached) {
-    const Links got = linksOf(*run.scene.collection);
+    const Links got = linksOf(&*run.scene.collection);
     Links due = kCollectionLinks;
     due.insert(due.begin() + static_cast<std::ptrdiff_t>(at), kAdded);
     if (!reached) {
