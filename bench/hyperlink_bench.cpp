@@ -177,6 +177,8 @@ void objectSetRead(benchmark::State& state) {
     OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
     const std::int64_t expected = world.hyperlinksInSet();
     auto read = [&] { readWalkDelete(extension, ids, expected); };
+    // Two untimed reads, the counted one among them: the first read of a large set in a fresh
+    // process also pays for the memory the process takes from the system (a third more at 10^6).
     read();
     reportAllocations(state, read, static_cast<double>(expected));
     for (auto _ : state) read();
@@ -189,11 +191,14 @@ void objectSetCount(benchmark::State& state) {
     OxDbObjectIdArray* ids = &world.ids;
     OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
     const std::int64_t expected = world.hyperlinksInSet();
-    for (auto _ : state) {
+    auto countAll = [&] {
         std::int32_t count = -1;
         if (extension->getHyperlinkCount(ids, count, false) != Orma::eOk || count != expected)
             fail("an object-set count was wrong");
-    }
+    };
+    countAll();  // two untimed runs, as for the read
+    countAll();
+    for (auto _ : state) countAll();
     reportTimePerLink(state, static_cast<double>(expected));
 }
 
@@ -224,8 +229,9 @@ void registerAll() {
     for (auto* family : {benchmark::RegisterBenchmark(("SetRead/growth:" + growth).c_str(), objectSetRead),
                          benchmark::RegisterBenchmark("SetCount", objectSetCount),
                          benchmark::RegisterBenchmark("SetHas", objectSetHas)}) {
+        // At least two timed reads of 10^6 with the shipped growth.
         family->ArgName("entities")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)->MinTime(2.0);
     }
 }
 

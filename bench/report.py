@@ -5,55 +5,62 @@ of entities, for both forms of the array's growth.
 
     report.py [--markdown FILE] [--svg FILE] [--orma FILE] RESULTS.json...
 
-Only the standard library is used. Each figure is the median over the result files that hold
-the run (scripts/bench.sh runs every benchmark once per round, in a process of its own).
+scripts/bench.sh runs every benchmark once per round, in a process of its own, and names each
+file roundN_*.json. A ratio is taken between two figures of the same round, and the report
+gives the median over the rounds; a single figure is the median over the rounds too. Files
+without a round in their name count as round 0. Only the standard library is used.
 """
 
 import argparse
 import json
 import math
+import os
+import re
 import statistics
 import sys
 
-
-def load_runs(paths):
-    """Maps run name to its figures (times and counters), each the median over the files that
-    hold that run: one file per benchmark process, one process per round."""
-    values = {}
-    for path in paths:
-        with open(path, encoding="utf-8") as f:
-            document = json.load(f)
-        for entry in document.get("benchmarks", []):
-            if entry.get("run_type") == "aggregate":
-                continue
-            figures = values.setdefault(entry.get("run_name", entry["name"]), {})
-            for key, value in entry.items():
-                if isinstance(value, (int, float)) and not isinstance(value, bool):
-                    figures.setdefault(key, []).append(value)
-    return {name: {key: statistics.median(v) for key, v in figures.items()}
-            for name, figures in values.items()}
+SET_SIZES = [1000, 10000, 100000, 1000000]
 
 
-def per_link_ns(runs, name):
-    entry = runs.get(name)
-    if entry is None or "time_per_link" not in entry:
-        return None
-    return entry["time_per_link"] * 1e9
+class Results:
+    """The figures of every run, by round: times and counters as the JSON gives them."""
 
+    def __init__(self, paths):
+        self.rounds = {}
+        for path in paths:
+            found = re.match(r"round(\d+)_", os.path.basename(path))
+            figures_of_round = self.rounds.setdefault(int(found.group(1)) if found else 0, {})
+            with open(path, encoding="utf-8") as f:
+                document = json.load(f)
+            for entry in document.get("benchmarks", []):
+                if entry.get("run_type") == "aggregate":
+                    continue
+                # A run's options (a minimum time) are not part of what it measures.
+                name = re.sub(r"/min_time:[0-9.]+", "", entry.get("run_name", entry["name"]))
+                figures_of_round[name] = {
+                    key: value for key, value in entry.items()
+                    if isinstance(value, (int, float)) and not isinstance(value, bool)}
 
-def counter(runs, name, key):
-    entry = runs.get(name)
-    return None if entry is None else entry.get(key)
+    def _values(self, name, key):
+        return {r: figures[name][key] for r, figures in self.rounds.items()
+                if name in figures and key in figures[name]}
 
+    def has(self, name):
+        return any(name in figures for figures in self.rounds.values())
 
-def ratio(a, b):
-    return None if a is None or b is None or b == 0 else a / b
+    def value(self, name, key, scale=1.0):
+        values = self._values(name, key)
+        return statistics.median(values.values()) * scale if values else None
+
+    def ratio(self, name, other, key):
+        """Median over the rounds that ran both of name's `key` against other's."""
+        a, b = self._values(name, key), self._values(other, key)
+        ratios = [a[r] / b[r] for r in a if r in b and b[r] != 0]
+        return statistics.median(ratios) if ratios else None
 
 
 def fmt(value, digits=2):
-    if value is None:
-        return "n/a"
-    return f"{value:.{digits}f}"
+    return "n/a" if value is None else f"{value:.{digits}f}"
 
 
 def verdict(value, limit):
@@ -62,104 +69,111 @@ def verdict(value, limit):
     return "met" if value <= limit else f"missed by {value / limit:.2f}x"
 
 
-SET_SIZES = [1000, 10000, 100000, 1000000]
+def plural(k, word):
+    return f"{k} {word}{'s' if k != 1 else ''}"
 
 
-def markdown(runs, orma):
+def markdown(results, orma):
     lines = []
     add = lines.append
+    per_link = "time_per_link"
 
-    add("| Read against its floor (full entries) | read / floor | target | |")
+    add("| Single-object read against its floor (time per hyperlink) | read / floor | target | |")
     add("|---|---|---|---|")
-    for k in (1, 10, 100):
-        r = ratio(per_link_ns(runs, f"SingleRead/entries:full/links:{k}"),
-                  per_link_ns(runs, f"SingleFloor/entries:full/links:{k}"))
-        target = "at most 2" if k in (10, 100) else "(none)"
-        add(f"| single-object read, {k} hyperlink{'s' if k > 1 else ''} | {fmt(r)} | {target} | "
-            f"{verdict(r, 2.0) if k in (10, 100) else ''} |")
-    for k in (1, 10, 100):
-        r = ratio(per_link_ns(runs, f"SingleRead/entries:name_only/links:{k}"),
-                  per_link_ns(runs, f"SingleFloor/entries:name_only/links:{k}"))
-        add(f"| single-object read, {k} name-only hyperlink{'s' if k > 1 else ''} | {fmt(r)} | (none) | |")
+    for shape, label in (("full", "full"), ("name_only", "name-only")):
+        for k in (1, 10, 100):
+            r = results.ratio(f"SingleRead/entries:{shape}/links:{k}",
+                              f"SingleFloor/entries:{shape}/links:{k}", per_link)
+            targeted = shape == "full" and k in (10, 100)
+            add(f"| {plural(k, label + ' hyperlink')} | {fmt(r)} | {'at most 2' if targeted else ''} | "
+                f"{verdict(r, 2.0) if targeted else ''} |")
     add("")
 
-    add("| Allocations per hyperlink read | ordinary (new) | of which beyond the host's copy | skHeap | array storage | host's copy (the floor) | floor per list item |")
+    add("| Allocations per hyperlink read | ordinary (new) | of which beyond the host's copy | "
+        "skHeap blocks | array storage (malloc/realloc) | host's copy alone (the floor) | floor per list item |")
     add("|---|---|---|---|---|---|---|")
-    for shape in ("full", "name_only"):
+    for shape, label in (("full", "full"), ("name_only", "name-only")):
         for k in (1, 10, 100):
             read = f"SingleRead/entries:{shape}/links:{k}"
             floor = f"SingleFloor/entries:{shape}/links:{k}"
-            news, floor_news = counter(runs, read, "new_per_link"), counter(runs, floor, "new_per_link")
+            news, floor_news = results.value(read, "new_per_link"), results.value(floor, "new_per_link")
             beyond = None if news is None or floor_news is None else news - floor_news
-            add(f"| single read, {k} {shape.replace('_', '-')} | {fmt(news)} | {fmt(beyond)} | "
-                f"{fmt(counter(runs, read, 'skheap_per_link'))} | {fmt(counter(runs, read, 'array_per_link'))} | "
-                f"{fmt(floor_news)} | {fmt(counter(runs, floor, 'new_per_item'))} |")
+            add(f"| single read, {plural(k, label + ' hyperlink')} | {fmt(news)} | {fmt(beyond)} | "
+                f"{fmt(results.value(read, 'skheap_per_link'))} | {fmt(results.value(read, 'array_per_link'))} | "
+                f"{fmt(floor_news)} | {fmt(results.value(floor, 'new_per_item'))} |")
     for growth in ("realloc", "copying"):
         for n in (SET_SIZES[0], SET_SIZES[-1]):
             name = f"SetRead/growth:{growth}/entities:{n}"
-            if name in runs:
-                add(f"| set read, {n} entities, {growth} growth | {fmt(counter(runs, name, 'new_per_link'))} | | "
-                    f"{fmt(counter(runs, name, 'skheap_per_link'))} | {fmt(counter(runs, name, 'array_per_link'), 4)} | | |")
+            if results.has(name):
+                add(f"| set read, {n} entities, {growth} growth | {fmt(results.value(name, 'new_per_link'))} | | "
+                    f"{fmt(results.value(name, 'skheap_per_link'))} | "
+                    f"{fmt(results.value(name, 'array_per_link'), 4)} | | |")
     add("")
 
-    add("| Time per hyperlink, against 1000 entities | 10^4 | 10^5 | 10^6 | target at 10^6 | |")
+    add("| Time per hyperlink against that at 1000 entities | 10^4 | 10^5 | 10^6 | target at 10^6 | |")
     add("|---|---|---|---|---|---|")
-    families = [("set read, realloc growth (shipped)", "SetRead/growth:realloc", True),
-                ("set read, copying growth", "SetRead/growth:copying", False),
-                ("set count", "SetCount", False)]
-    for label, family, targeted in families:
-        base = per_link_ns(runs, f"{family}/entities:{SET_SIZES[0]}")
-        cells = [ratio(per_link_ns(runs, f"{family}/entities:{n}"), base) for n in SET_SIZES[1:]]
+    for label, family, targeted in (("set read, realloc growth (shipped)", "SetRead/growth:realloc", True),
+                                    ("set read, copying growth", "SetRead/growth:copying", False),
+                                    ("set count", "SetCount", False)):
+        base = f"{family}/entities:{SET_SIZES[0]}"
+        cells = [results.ratio(f"{family}/entities:{n}", base, per_link) for n in SET_SIZES[1:]]
         add(f"| {label} | " + " | ".join(fmt(c) for c in cells) +
             f" | {'at most 1.5' if targeted else ''} | {verdict(cells[-1], 1.5) if targeted else ''} |")
     add("")
 
-    add("| Copying growth against shipped growth (set read, time per hyperlink) | " +
+    add("| Copying growth against shipped growth, set read | " +
         " | ".join(f"10^{int(math.log10(n))}" for n in SET_SIZES) + " |")
     add("|---|" + "---|" * len(SET_SIZES))
-    cells = [ratio(per_link_ns(runs, f"SetRead/growth:copying/entities:{n}"),
-                   per_link_ns(runs, f"SetRead/growth:realloc/entities:{n}")) for n in SET_SIZES]
-    add("| copying / realloc | " + " | ".join(fmt(c, 1) for c in cells) + " |")
+    cells = [results.ratio(f"SetRead/growth:copying/entities:{n}", f"SetRead/growth:realloc/entities:{n}",
+                           per_link) for n in SET_SIZES]
+    add("| time per hyperlink, copying / realloc | " + " | ".join(fmt(c, 1) for c in cells) + " |")
     add("")
 
     add("| Other ratios | value |")
     add("|---|---|")
-    store = per_link_ns(runs, "SingleStore/links:100")
-    add(f"| store of 100 against the read of 100 (per hyperlink) | "
-        f"{fmt(ratio(store, per_link_ns(runs, 'SingleRead/entries:full/links:100')))} |")
-    add(f"| store of 1 against the store of 100 (per hyperlink) | "
-        f"{fmt(ratio(per_link_ns(runs, 'SingleStore/links:1'), store))} |")
-    add(f"| displayString formatted against shared (description) | "
-        f"{fmt(ratio(per_link_ns(runs, 'DisplayString/formatted'), per_link_ns(runs, 'DisplayString/shared')))} |")
+    add(f"| store of 100 hyperlinks against the read of 100 (per hyperlink) | "
+        f"{fmt(results.ratio('SingleStore/links:100', 'SingleRead/entries:full/links:100', per_link))} |")
+    add(f"| store of 1 hyperlink against the store of 100 (per hyperlink) | "
+        f"{fmt(results.ratio('SingleStore/links:1', 'SingleStore/links:100', per_link))} |")
+    add(f"| displayString, formatted (name - sub-location) against shared (description) | "
+        f"{fmt(results.ratio('DisplayString/formatted', 'DisplayString/shared', per_link))} |")
     for chars in (8, 64, 512):
-        copy = runs.get(f"String/NewFromText/chars:{chars}")
-        share = runs.get(f"String/NewFromString/chars:{chars}")
-        if copy and share:
-            add(f"| new string from a text against from a string, {chars} characters | "
-                f"{fmt(ratio(copy['cpu_time'], share['cpu_time']))} |")
-        own = runs.get(f"String/AssignTextIntoOwnBlock/chars:{chars}")
-        assign = runs.get(f"String/AssignString/chars:{chars}")
-        if own and assign:
-            add(f"| assignment from a text (own block, no allocation) against from a string, {chars} characters | "
-                f"{fmt(ratio(own['cpu_time'], assign['cpu_time']))} |")
+        add(f"| new string from a text (copy) against from a string (share), {chars} characters | "
+            f"{fmt(results.ratio(f'String/NewFromText/chars:{chars}', f'String/NewFromString/chars:{chars}', 'cpu_time'))} |")
+    for chars in (8, 64, 512):
+        add(f"| assignment from a text into a block owned alone (copy, no allocation) against from a string "
+            f"(share), {chars} characters | "
+            f"{fmt(results.ratio(f'String/AssignTextIntoOwnBlock/chars:{chars}', f'String/AssignString/chars:{chars}', 'cpu_time'))} |")
+    for chars in (8, 64, 512):
+        add(f"| assignment from a text into a shared block (new block) against from a string, {chars} characters | "
+            f"{fmt(results.ratio(f'String/AssignTextIntoSharedBlock/chars:{chars}', f'String/AssignString/chars:{chars}', 'cpu_time'))} |")
     if orma:
-        add(f"| `orma list FILE --json` against `orma info FILE`, {orma['entities']} entities "
-            f"({orma['hyperlinks']} hyperlinks) | {fmt(orma['list_seconds'] / orma['info_seconds'])} |")
+        add(f"| `orma list FILE --json` against `orma info FILE`, {orma['entities']} entities, "
+            f"{orma['hyperlinks']} hyperlinks | {fmt(orma['list_over_info'])} |")
     return "\n".join(lines) + "\n"
 
 
-def svg(runs):
+SUPERSCRIPTS = str.maketrans("0123456789", "\u2070\u00b9\u00b2\u00b3\u2074\u2075\u2076\u2077\u2078\u2079")
+
+
+def power_of_ten(n):
+    return "10" + str(int(round(math.log10(n)))).translate(SUPERSCRIPTS)
+
+
+def svg(results):
     series = []
-    for growth, colour in (("realloc", "#1f77b4"), ("copying", "#d62728")):
-        points = [(n, per_link_ns(runs, f"SetRead/growth:{growth}/entities:{n}")) for n in SET_SIZES]
+    for growth, colour, label in (("realloc", "#1f77b4", "realloc growth (shipped)"),
+                                  ("copying", "#d62728", "copying growth (the original)")):
+        points = [(n, results.value(f"SetRead/growth:{growth}/entities:{n}", "time_per_link", 1e9))
+                  for n in SET_SIZES]
         points = [(n, t) for n, t in points if t is not None]
         if points:
-            series.append((growth, colour, points))
+            series.append((label, colour, points))
     if not series:
         raise SystemExit("report: no object-set read in the results")
 
     width, height = 640, 420
-    left, right, top, bottom = 80, 160, 40, 60
+    left, right, top, bottom = 80, 30, 40, 60
     plot_w, plot_h = width - left - right, height - top - bottom
     all_t = [t for _, _, pts in series for _, t in pts]
     y_lo = 10 ** math.floor(math.log10(min(all_t)))
@@ -183,28 +197,26 @@ def svg(runs):
     while decade <= y_hi * 1.0001:
         y = y_of(decade)
         out.append(f'<line x1="{left}" y1="{y:.1f}" x2="{left + plot_w}" y2="{y:.1f}" stroke="#ddd"/>')
-        out.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">{decade:g}</text>')
+        out.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">{decade:,.0f}</text>')
         decade *= 10
     for n in SET_SIZES:
         x = x_of(n)
         out.append(f'<line x1="{x:.1f}" y1="{top}" x2="{x:.1f}" y2="{top + plot_h}" stroke="#ddd"/>')
-        out.append(f'<text x="{x:.1f}" y="{top + plot_h + 18}" text-anchor="middle">10^{int(math.log10(n))}</text>')
+        out.append(f'<text x="{x:.1f}" y="{top + plot_h + 18}" text-anchor="middle">{power_of_ten(n)}</text>')
     out.append(f'<rect x="{left}" y="{top}" width="{plot_w}" height="{plot_h}" fill="none" stroke="black"/>')
     out.append(f'<text x="{left + plot_w / 2}" y="{height - 16}" text-anchor="middle">'
                'entities in the set (every tenth a block reference)</text>')
     out.append(f'<text x="18" y="{top + plot_h / 2}" text-anchor="middle" '
                f'transform="rotate(-90 18 {top + plot_h / 2})">ns per hyperlink (log scale)</text>')
-    for i, (growth, colour, points) in enumerate(series):
+    for i, (label, colour, points) in enumerate(series):
         path = " ".join(f"{x_of(n):.1f},{y_of(t):.1f}" for n, t in points)
         out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"/>')
         for n, t in points:
             out.append(f'<circle cx="{x_of(n):.1f}" cy="{y_of(t):.1f}" r="3.5" fill="{colour}">'
-                       f'<title>{growth}, {n} entities: {t:.0f} ns</title></circle>')
+                       f'<title>{label}, {n} entities: {t:.0f} ns</title></circle>')
         ly = top + 20 + 22 * i
-        label = "realloc growth (shipped)" if growth == "realloc" else "copying growth"
-        out.append(f'<line x1="{left + plot_w + 14}" y1="{ly}" x2="{left + plot_w + 38}" y2="{ly}" '
-                   f'stroke="{colour}" stroke-width="2"/>')
-        out.append(f'<text x="{left + plot_w + 44}" y="{ly + 4}">{label}</text>')
+        out.append(f'<line x1="{left + 14}" y1="{ly}" x2="{left + 38}" y2="{ly}" stroke="{colour}" stroke-width="2"/>')
+        out.append(f'<text x="{left + 44}" y="{ly + 4}">{label}</text>')
     out.append("</svg>")
     return "\n".join(out) + "\n"
 
@@ -217,19 +229,19 @@ def main():
     parser.add_argument("--orma", help="JSON written by orma_figure.py")
     args = parser.parse_args()
 
-    runs = load_runs(args.results)
+    results = Results(args.results)
     orma = None
     if args.orma:
         with open(args.orma, encoding="utf-8") as f:
             orma = json.load(f)
-    table = markdown(runs, orma)
+    table = markdown(results, orma)
     sys.stdout.write(table)
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(table)
     if args.svg:
         with open(args.svg, "w", encoding="utf-8") as f:
-            f.write(svg(runs))
+            f.write(svg(results))
 
 
 if __name__ == "__main__":

@@ -2,16 +2,19 @@
 # The benchmark command: builds the native preset, runs the benchmark suite and the orma figure,
 # prints the table of ratios and draws the picture of time per hyperlink against the size of
 # the object set. Results go to build/native/bench-results/: one JSON per benchmark process
-# (hyperlinks/, copying_growth/, strings/), orma_figure.json, report.md and time_per_link.svg.
-#   scripts/bench.sh                            the whole suite (about fifteen minutes)
-#   ORMA_BENCH_ROUNDS=1 scripts/bench.sh        one round instead of five (three with copying growth)
+# (hyperlinks/, copying_growth/, strings/), orma_figure.json, report.md, time_per_link.svg and
+# the programs' own messages in log.txt.
+#   scripts/bench.sh                        five rounds (about half an hour)
+#   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
-# is; ORMA_BENCH_CPU=n pins every benchmark process to core n.
+# is; ORMA_BENCH_CPU=n runs every round on core n instead of the quickest one.
 #
-# Every benchmark runs in a process of its own, once per round, the rounds one after another:
-# the state one operation leaves in the allocator changes the cost of the next, and a change of
-# machine load during the run then spreads over all benchmarks alike. Each figure is the median
-# over the rounds.
+# A round runs every benchmark once, each in a process of its own: the state one operation leaves
+# in the allocator changes the cost of the next. All processes of a round run on one core, the
+# one that runs a short calibration quickest at the start of the round (on shared machines the
+# cores differ by up to two times, and that changes over minutes). Ratios are taken within a
+# round and the report gives the median over the rounds. The copying growth runs in the first
+# three rounds only: one read of 10^6 entities takes tens of seconds with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -32,37 +35,56 @@ bin=$build/bin
 results=$build/bench-results
 rm -rf "$results"
 mkdir -p "$results"
-
-pin=()
-if [ -n "${ORMA_BENCH_CPU:-}" ]; then pin=(taskset -c "$ORMA_BENCH_CPU"); fi
+log=$results/log.txt
 rounds=${ORMA_BENCH_ROUNDS:-5}
 
-# run_each PROGRAM FILTER ROUNDS FOLDER: every benchmark of PROGRAM that FILTER selects, each in a
-# process of its own, ROUNDS times over; one JSON per process in FOLDER.
+# The core for one round: ORMA_BENCH_CPU, else the one that runs the host's list copy quickest.
+pick_core() {
+  if [ -n "${ORMA_BENCH_CPU:-}" ]; then echo "$ORMA_BENCH_CPU"; return; fi
+  if ! command -v taskset >/dev/null; then echo ""; return; fi
+  local core best="" best_time=""
+  for ((core = 0; core < $(nproc); ++core)); do
+    local seconds
+    seconds=$(taskset -c "$core" "$bin/orma_bench" --benchmark_filter='^SingleFloor/entries:full/links:10$' \
+                --benchmark_min_time=0.05 --benchmark_format=json 2>>"$log" |
+              python3 -c 'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["cpu_time"])')
+    if [ -z "$best_time" ] || python3 -c "import sys; sys.exit(0 if $seconds < $best_time else 1)"; then
+      best=$core best_time=$seconds
+    fi
+  done
+  echo "$best"
+}
+
+# run_each PROGRAM FILTER ROUND FOLDER CORE: every benchmark of PROGRAM that FILTER selects, each
+# in a process of its own on CORE; one JSON per process in FOLDER.
 run_each() {
-  local program=$1 filter=$2 count=$3 folder=$4 round index name
-  local names=()
+  local program=$1 filter=$2 round=$3 folder=$4 core=$5 index=0 name
+  local names=() pin=()
+  [ -n "$core" ] && pin=(taskset -c "$core")
   mkdir -p "$folder"
   mapfile -t names < <("$program" --benchmark_list_tests --benchmark_filter="$filter")
-  for ((round = 1; round <= count; ++round)); do
-    echo "  round $round of $count: ${#names[@]} benchmarks"
-    index=0
-    for name in "${names[@]}"; do
-      index=$((index + 1))
-      "${pin[@]}" "$program" --benchmark_filter="^${name}\$" --benchmark_out_format=json \
-        --benchmark_out="$folder/round${round}_${index}.json" >/dev/null
-    done
+  for name in "${names[@]}"; do
+    index=$((index + 1))
+    if ! "${pin[@]}" "$program" --benchmark_filter="^${name}\$" --benchmark_out_format=json \
+           --benchmark_out="$folder/round${round}_${index}.json" >/dev/null 2>>"$log"; then
+      echo "bench: $name failed; see $log" >&2
+      return 1
+    fi
   done
 }
 
-echo "=== hyperlinks (shipped growth)"
-run_each "$bin/orma_bench" . "$rounds" "$results/hyperlinks"
-echo "=== object-set read with copying growth"
-# One read of 10^6 entities takes tens of seconds here; three rounds show the gap plainly.
-run_each "$bin/orma_bench_copying_growth" '^SetRead/' "$((rounds < 3 ? rounds : 3))" "$results/copying_growth"
-echo "=== strings"
-run_each "$bin/orma_bench_string" . "$rounds" "$results/strings"
+for ((round = 1; round <= rounds; ++round)); do
+  core=$(pick_core)
+  echo "=== round $round of $rounds, on core ${core:-(any)}"
+  run_each "$bin/orma_bench" . "$round" "$results/hyperlinks" "$core"
+  if [ "$round" -le 3 ]; then
+    run_each "$bin/orma_bench_copying_growth" '^SetRead/' "$round" "$results/copying_growth" "$core"
+  fi
+  run_each "$bin/orma_bench_string" . "$round" "$results/strings" "$core"
+done
 echo "=== orma"
+pin=()
+[ -n "$core" ] && pin=(taskset -c "$core")
 "${pin[@]}" python3 bench/orma_figure.py --orma "$bin/orma" --out "$results/orma_figure.json"
 
 echo "=== ratios"
