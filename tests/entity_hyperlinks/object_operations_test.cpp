@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/entity_hyperlinks/extension_fixture.h"
+#include "tests/support/failure_context.h"
 #include "tests/support/print_capture.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(ObjectTest, CountAndTestAgreeWithTheFullRead) {
     for (const Shape& shape : shapes) {
         const OxDbObjectId reference = addReference(shape.own, shape.definition);
         for (bool ignore : {false, true}) {
-            SCOPED_TRACE("shape " + std::to_string(index) + (ignore ? ", ignoreBlockDef" : ""));
+            const FailureContext context("shape " + std::to_string(index) + (ignore ? ", ignoreBlockDef" : ""));
             const std::size_t expected = read(reference, false, ignore).links.size();
             const Summary s = summarize(reference, ignore);
             EXPECT_EQ(s.countStatus, Orma::eOk);
@@ -112,7 +113,7 @@ TEST_F(ObjectTest, ObjectsThatAreNotBlockReferencesGiveTheirOwnRecordOnly) {
         const OxDbObjectId id = add(object);
         writeRecord(id, {text("own"), groupOpen(), text("d"), groupClose()});
         for (bool ignore : {false, true}) {
-            SCOPED_TRACE(std::string(object->isA()->name()) + (ignore ? ", ignoreBlockDef" : ""));
+            const FailureContext context(std::string(object->isA()->name()) + (ignore ? ", ignoreBlockDef" : ""));
             PrintCapture printed;
             const ReadResult result = read(id, false, ignore);
             EXPECT_EQ(result.status, Orma::eOk);

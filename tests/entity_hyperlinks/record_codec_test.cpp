@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/entity_hyperlinks/extension_fixture.h"
+#include "tests/support/failure_context.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ class Decoding : public ExtensionTest,
 TEST_P(Decoding, RecordGivesItsHyperlinksAtTheReadersLevel) {
     const DecodeCase& c = std::get<0>(GetParam());
     const Placement placement = std::get<1>(GetParam());
-    SCOPED_TRACE(::testing::PrintToString(c));
+    const FailureContext context(::testing::PrintToString(c));
 
     // The record is read from `holder` itself, or through a reference that shows it.
     OxDbObjectId holder;

@@ -13,6 +13,7 @@
 #include "module/entry.h"
 #include "module/hyperlink_pe.h"
 #include "module/hyperlink_pe_impl.h"
+#include "tests/support/failure_context.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_P(Handshake, ResultsAndStateFollowTheFoldingRule) {
     std::uint32_t state = 0;
     int index = 0;
     for (const HandshakeCall& call : GetParam().calls) {
-        SCOPED_TRACE("call " + std::to_string(index++));
+        const FailureContext context("call " + std::to_string(index++));
         EXPECT_EQ(handshakeStep(state, call.value, kModuleIdentification), call.result);
         EXPECT_EQ(state, call.stateAfter);
     }
@@ -123,7 +124,7 @@ TEST_F(ModuleFrame, OtherMessagesReturnZeroAndChangeNothing) {
     const std::int32_t classes = dictionary("ClassDictionary")->numEntries();
     const std::int32_t services = dictionary("ServiceDictionary")->numEntries();
     for (int message : {0, 3, 4, -1, 1000}) {
-        SCOPED_TRACE(message);
+        const FailureContext context("message " + std::to_string(message));
         EXPECT_EQ(oxrxEntryPoint(message, nullptr), 0);
         EXPECT_EQ(dictionary("ClassDictionary")->numEntries(), classes);
         EXPECT_EQ(dictionary("ServiceDictionary")->numEntries(), services);

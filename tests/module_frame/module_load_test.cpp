@@ -6,6 +6,7 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
+#include "tests/support/failure_context.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/paths.h"
 
@@ -56,7 +57,7 @@ TEST(ModuleLoad, ExtensionIsFoundFromEveryKindOfObjectThroughTheBaseClass) {
 
 TEST(ModuleLoad, UnloadedModuleLoadsAgain) {
     for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
+        const FailureContext context("round " + std::to_string(round));
         {
             LoadedModule module;
             ASSERT_EQ(module.status(), Orma::eOk) << module.error();

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "tests/orma/orma_runner.h"
+#include "tests/support/failure_context.h"
 
 namespace {
 
@@ -125,9 +126,9 @@ TEST_P(BadFile, IsRefusedWithExitTwoAndAMessageAndIsNotWritten) {
     const BadFileCase& c = GetParam();
     const std::string file = writeScratch("drawing.json", c.content);
     const bool control = std::string(c.name) == "control_good_file";
-    SCOPED_TRACE(c.content.substr(0, 300));
+    const FailureContext fileContext(c.content.substr(0, 300));
     for (const char* command : {"list", "set"}) {
-        SCOPED_TRACE(command);
+        const FailureContext commandContext(command);
         std::vector<std::string> arguments = {command, file};
         if (std::string(command) == "set") arguments.insert(arguments.end(), {"1F", "--link", "x"});
         arguments.push_back("--json");

@@ -27,6 +27,7 @@
 #include "module/hyperlink_pe_impl.h"
 #include "support/heap.h"
 #include "tests/reliability/failing_allocator.h"
+#include "tests/support/failure_context.h"
 #include "tests/support/links.h"
 
 namespace {
@@ -427,7 +428,7 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
     std::int64_t failurePoints = -1;
     for (std::int64_t nth = 1; failurePoints < 0; ++nth) {
         ASSERT_LT(nth, kMostFailurePoints) << "the operation never completed";
-        SCOPED_TRACE("failing allocation " + std::to_string(nth));
+        const FailureContext context("failing allocation " + std::to_string(nth));
         Scene scene;
         std::vector<Items> records;
         for (OxDbObjectId id : scene.all()) records.push_back(scene.record(id));

@@ -9,6 +9,7 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
+#include "tests/support/failure_context.h"
 #include "tests/support/loaded_module.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(RepeatedLoad, EveryRoundReadsTheLastStoreAndLeavesTheHostAsItWas) {
     ASSERT_EQ(db.addObject(new OxDbLine, entity), Orma::eOk);
 
     for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+        const FailureContext context("round " + std::to_string(round));
         {
             LoadedModule module;
             ASSERT_EQ(module.status(), Orma::eOk) << module.error();
