@@ -22,8 +22,10 @@ OxRxDynamicLinker* registeredLinker() {
 }
 
 void load(void* appHandle) {
-    if (OxRxDynamicLinker* linker = registeredLinker()) linker->allowUnload(appHandle);
-    if (OxRxDynamicLinker* linker = registeredLinker()) linker->declareDrawingAware(appHandle);
+    if (OxRxDynamicLinker* linker = registeredLinker()) {
+        linker->allowUnload(appHandle);
+        linker->declareDrawingAware(appHandle);
+    }
     // The service belongs to the service dictionary; unload takes it out again.
     oxrxRegisterService(kServiceName);
     OxDbEntityHyperlinkPE::rxInit();
