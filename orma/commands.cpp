@@ -19,10 +19,6 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The id of the object a command-line handle names, or a usage message.
 bool resolveHandle(const OxDbDatabase& db, const std::string& file, const std::string& text, OxDbObjectId& id,
                    std::string& message) {

@@ -51,10 +51,6 @@ const std::vector<Store>& sampleStores() {
     return stores;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // "OxDbBlockReference -> 1A DOOR", "OxDbLine", ...
 std::string describe(OxDbObjectId id) {
     const OpenedObject open(id, OxDb::kForRead, /*openErased=*/true);

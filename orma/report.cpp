@@ -22,6 +22,10 @@ std::string finish(Document& document, const std::vector<std::string>& messages)
 
 }  // namespace
 
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string statusLine(Orma::ErrorStatus status) {
     return std::string("status: ") + Orma::statusName(status) + " (" + std::to_string(status) + ")";
 }

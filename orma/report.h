@@ -2,6 +2,7 @@
 // Texts are printed as the module holds them; in JSON, bytes that are not UTF-8 are replaced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,8 @@
 #include "host/status.h"
 #include "orma/hyperlink_operations.h"
 
+/// "1 hyperlink", "3 hyperlinks": the count with the word for it.
+std::string plural(std::size_t n, const char* one, const char* many);
 /// "status: eWasErased (22)".
 std::string statusLine(Orma::ErrorStatus status);
 /// The table of `rows` (level, name, description, sub-location, display text), each line
