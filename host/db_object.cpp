@@ -77,10 +77,8 @@ void freeSection(XdSection* section) { ::operator delete(section); }
 bool copySection(const XdSection& section, ResultBuffer**& link) {
     const XdItem* item = section.items();
     for (std::int32_t i = 0; i < section.numItems; ++i, ++item) {
-        ResultBuffer* node = static_cast<ResultBuffer*>(::operator new(sizeof(ResultBuffer), std::nothrow));
+        ResultBuffer* node = newResultNode(item->code);
         if (!node) return false;
-        node->next = nullptr;
-        node->type = item->code;
         node->value = item->value;
         if (isTextCode(item->code)) {
             node->value.text = copyResultText(item->value.text, item->textLength);
