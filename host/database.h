@@ -5,10 +5,7 @@
 #include "host/db_database.h"
 #include "host/db_object.h"
 #include "host/object_id.h"
+#include "host/object_id_array.h"
 #include "host/result_buffer.h"
 #include "host/services.h"
 #include "host/status.h"
-#include "hyperlink/array.h"
-
-/// Object sets travel as arrays of ids, laid out as every OxArray.
-using OxDbObjectIdArray = OxArray<OxDbObjectId>;
