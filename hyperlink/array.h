@@ -4,7 +4,8 @@
 // Elements are trivially copyable and are moved bit for bit: the array never constructs,
 // copies or destroys what an element points to. A full array grows to its logical length plus
 // its grow length, never by doubling, and never gives storage back on removal. Storage comes
-// from the ordinary free store (malloc/realloc/free), so it can be moved without copying.
+// from the ordinary free store (malloc/realloc/free) and moves through oxArrayMoveStorage, one
+// out-of-line function for every element type.
 // Threads: one thread at a time.
 #pragma once
 
@@ -15,6 +16,11 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+
+/// Moves an array's storage to a block of `bytes` bytes that holds the first `keptBytes` of
+/// `storage` (null: no storage yet), giving the old block up. Returns null, with `storage`
+/// untouched, when the block cannot be had. `bytes` is not 0.
+void* oxArrayMoveStorage(void* storage, std::size_t keptBytes, std::size_t bytes);
 
 template <class T>
 class OxArray {
@@ -65,10 +71,6 @@ public:
     const T* end() const { return data + logicalLength; }
 
 private:
-    /// Where the storage is moved. realloc moves in place where it can; the copying form is
-    /// the original growth, kept to be measured against.
-    static T* moveStorage(T* old, std::int32_t keep, std::size_t bytes);
-
     T* data = nullptr;
     std::int32_t physicalLength = 0;
     std::int32_t logicalLength = 0;
@@ -143,25 +145,11 @@ bool OxArray<T>::setPhysicalLength(std::int32_t n) {
         return true;
     }
     if (static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T)) return false;
-    T* moved = moveStorage(data, logicalLength < n ? logicalLength : n,
-                           static_cast<std::size_t>(n) * sizeof(T));
+    const std::size_t kept = static_cast<std::size_t>(logicalLength < n ? logicalLength : n) * sizeof(T);
+    T* moved = static_cast<T*>(oxArrayMoveStorage(data, kept, static_cast<std::size_t>(n) * sizeof(T)));
     if (moved == nullptr) return false;
     data = moved;
     physicalLength = n;
     if (physicalLength < logicalLength) logicalLength = physicalLength;
     return true;
-}
-
-template <class T>
-T* OxArray<T>::moveStorage(T* old, std::int32_t keep, std::size_t bytes) {
-#if defined(OXARRAY_COPYING_GROWTH)
-    T* fresh = static_cast<T*>(std::malloc(bytes));
-    if (fresh == nullptr) return nullptr;
-    if (keep > 0) std::memcpy(static_cast<void*>(fresh), old, static_cast<std::size_t>(keep) * sizeof(T));
-    std::free(old);
-    return fresh;
-#else
-    (void)keep;
-    return static_cast<T*>(std::realloc(old, bytes));
-#endif
 }
