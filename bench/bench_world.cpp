@@ -1,10 +1,10 @@
-#include "bench/bench_world.h"
+#include "bench_world.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
-#include "tests/support/loaded_module.h"
+#include "testing/loaded_module.h"
 
 namespace {
 

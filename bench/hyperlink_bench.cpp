@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/allocation_count.h"
-#include "bench/bench_world.h"
-#include "tests/support/loaded_module.h"
-#include "tests/support/paths.h"
+#include "allocation_count.h"
+#include "bench_world.h"
+#include "testing/loaded_module.h"
+#include "testing/paths.h"
 
 namespace {
 

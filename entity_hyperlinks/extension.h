@@ -6,7 +6,7 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
-#include "module/hyperlink_pe_impl.h"
+#include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "module/is_kind_of.h"
 
 /// Makes sure `database` knows the registered application `name`: 5100 (OxUt::kNormal) when it

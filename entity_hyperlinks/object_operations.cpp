@@ -1,7 +1,7 @@
 // The single-object operations of the hyperlink extension, and the read of one object (with
 // the block definition of a block reference) that the object-set operations share.
-#include "entity_hyperlinks/collection_count.h"
-#include "entity_hyperlinks/extension.h"
+#include "collection_count.h"
+#include "extension.h"
 #include "entity_hyperlinks/record.h"
 #include "hyperlink/collection_impl.h"
 

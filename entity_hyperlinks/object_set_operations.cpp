@@ -2,8 +2,8 @@
 // given by id, gathered into one collection with one nesting level along the whole set.
 #include <memory>
 
-#include "entity_hyperlinks/collection_count.h"
-#include "entity_hyperlinks/extension.h"
+#include "collection_count.h"
+#include "extension.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
 

@@ -5,7 +5,7 @@
 #include "host/database.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
-#include "module/hyperlink_pe_impl.h"
+#include "entity_hyperlinks/hyperlink_pe_impl.h"
 
 namespace {
 

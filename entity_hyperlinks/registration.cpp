@@ -1,5 +1,5 @@
 // Registration of the record's application name in a database.
-#include "entity_hyperlinks/extension.h"
+#include "extension.h"
 
 int registerApplicationName(OxDbDatabase* database, const char* name) {
     const Services* services = OxDbSymbolUtilities::servicesPtr106();

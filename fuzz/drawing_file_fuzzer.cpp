@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "host/drawing/drawing_file.h"
 
 namespace {

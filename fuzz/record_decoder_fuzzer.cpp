@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "host/database.h"
 #include "host/runtime.h"
 #include "hyperlink/hyperlink_impl.h"
@@ -22,7 +22,7 @@
 #include "module/hyperlink_pe.h"
 #include "module/module_state.h"
 #include "support/heap.h"
-#include "tests/support/links.h"
+#include "testing/links.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "module/module_state.h"
 #include "support/heap.h"
 #include "support/multibyte.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/db_impl.h"
+#include "db_impl.h"
 
 Orma::ErrorStatus OxDbDatabase::Impl::adopt(OxDbObject* object, OxDbDatabase* self,
                                             std::uint64_t handle) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "host/db_impl.h"
-#include "host/internal.h"
+#include "db_impl.h"
+#include "internal.h"
 
 namespace {
 

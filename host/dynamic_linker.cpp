@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/internal.h"
-#include "host/platform_library.h"
+#include "internal.h"
+#include "platform_library.h"
 
 namespace {
 

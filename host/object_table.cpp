@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "host/db_impl.h"
+#include "db_impl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/platform_library.h"
+#include "platform_library.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 
 #include "host/db_object.h"
 #include "host/dynamic_linker.h"
-#include "host/internal.h"
+#include "internal.h"
 #include "host/rx_dictionary.h"
 
 namespace {

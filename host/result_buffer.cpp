@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/db_impl.h"
+#include "db_impl.h"
 
 namespace OxXd {
 

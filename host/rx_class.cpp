@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/internal.h"
+#include "internal.h"
 #include "host/rx_dictionary.h"
 
 struct OxRxClass::Impl {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "host/internal.h"
+#include "internal.h"
 
 struct OxRxDictionary::Impl {
     std::map<std::string, OxRxObject*> entries;  // ordered, so keyAt walks keys ascending

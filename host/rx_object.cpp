@@ -1,6 +1,6 @@
 #include "host/rx_object.h"
 
-#include "host/internal.h"
+#include "internal.h"
 #include "host/rx_class.h"
 
 OxRxObject::~OxRxObject() = default;

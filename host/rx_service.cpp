@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "host/internal.h"
+#include "internal.h"
 #include "host/rx_dictionary.h"
 
 namespace {

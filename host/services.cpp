@@ -2,7 +2,7 @@
 #include "host/services.h"
 
 #include "host/db_database.h"
-#include "host/db_impl.h"
+#include "db_impl.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
-#include "module/hyperlink_pe_impl.h"
+#include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "module/is_kind_of.h"
-#include "module/module_class.h"
+#include "module_class.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "module/hyperlink_pe.h"
 
-#include "module/module_class.h"
+#include "module_class.h"
 
 namespace {
 // Set by rxInit or by the first desc() that finds the class registered; cleared at unload.

@@ -1,4 +1,4 @@
-#include "orma/commands.h"
+#include "commands.h"
 
 #include <cstdio>
 #include <map>
@@ -9,8 +9,8 @@
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
 #include "host/drawing/opened_object.h"
-#include "orma/module_messages.h"
-#include "orma/report.h"
+#include "module_messages.h"
+#include "report.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "orma/hyperlink_operations.h"
+#include "hyperlink_operations.h"
 
 enum ExitCode { kExitSuccess = 0, kExitStatus = 1, kExitUsage = 2 };
 

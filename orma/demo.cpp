@@ -1,4 +1,4 @@
-#include "orma/demo.h"
+#include "demo.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,10 +7,10 @@
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
 #include "host/drawing/opened_object.h"
-#include "orma/commands.h"
-#include "orma/hyperlink_operations.h"
-#include "orma/module_messages.h"
-#include "orma/report.h"
+#include "commands.h"
+#include "hyperlink_operations.h"
+#include "module_messages.h"
+#include "report.h"
 
 namespace {
 

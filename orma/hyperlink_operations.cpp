@@ -1,4 +1,4 @@
-#include "orma/hyperlink_operations.h"
+#include "hyperlink_operations.h"
 
 #include "host/drawing/opened_object.h"
 

@@ -11,9 +11,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "orma/commands.h"
-#include "orma/demo.h"
-#include "orma/module_host.h"
+#include "commands.h"
+#include "demo.h"
+#include "module_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "orma/module_host.h"
+#include "module_host.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "orma/module_messages.h"
+#include "module_messages.h"
 
 #include <cstdio>
 #include <cstring>

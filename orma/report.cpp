@@ -1,4 +1,4 @@
-#include "orma/report.h"
+#include "report.h"
 
 #include <algorithm>
 

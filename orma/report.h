@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/status.h"
-#include "orma/hyperlink_operations.h"
+#include "hyperlink_operations.h"
 
 /// "1 hyperlink", "3 hyperlinks": the count with the word for it.
 std::string plural(std::size_t n, const char* one, const char* many);

@@ -13,7 +13,7 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "support/atomic_count_windows.h"
+#include "atomic_count_windows.h"
 #else
-#include "support/atomic_count_posix.h"
+#include "atomic_count_posix.h"
 #endif

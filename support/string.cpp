@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "support/atomic_count.h"
+#include "atomic_count.h"
 #include "support/heap.h"
 #include "support/multibyte.h"
 

@@ -1,4 +1,4 @@
-#include "tests/entity_hyperlinks/extension_fixture.h"
+#include "extension_fixture.h"
 
 #include <cstring>
 

@@ -14,8 +14,8 @@
 #include "host/database.h"
 #include "host/runtime.h"
 #include "module/hyperlink_pe.h"
-#include "tests/support/links.h"
-#include "tests/support/loaded_module.h"
+#include "testing/links.h"
+#include "testing/loaded_module.h"
 
 
 /// One extended-data item: a text code with its text, or 1070/1071 with a number.

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "tests/entity_hyperlinks/extension_fixture.h"
-#include "tests/support/failure_context.h"
-#include "tests/support/print_capture.h"
+#include "extension_fixture.h"
+#include "testing/failure_context.h"
+#include "testing/print_capture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/entity_hyperlinks/extension_fixture.h"
-#include "tests/support/print_capture.h"
+#include "extension_fixture.h"
+#include "testing/print_capture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/entity_hyperlinks/extension_fixture.h"
-#include "tests/support/failure_context.h"
+#include "extension_fixture.h"
+#include "testing/failure_context.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/host_database/allocation_counter.h"
+#include "allocation_counter.h"
 
 #include <cstdlib>
 #include <new>

@@ -9,7 +9,7 @@
 
 #include "host/database.h"
 #include "host/rx_class.h"
-#include "tests/host_database/db_test_support.h"
+#include "db_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/host_database/db_test_support.h"
+#include "db_test_support.h"
 
 #include <cstdio>
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "host/database.h"
-#include "tests/host_database/allocation_counter.h"
-#include "tests/host_database/db_test_support.h"
+#include "allocation_counter.h"
+#include "db_test_support.h"
 
 namespace {
 

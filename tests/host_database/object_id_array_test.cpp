@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/failure_context.h"
+#include "testing/failure_context.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/database.h"
-#include "tests/host_database/db_test_support.h"
+#include "db_test_support.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "host/runtime.h"
-#include "tests/host_runtime/fixtures/fixture_record.h"
-#include "tests/support/paths.h"
-#include "tests/support/print_capture.h"
+#include "fixtures/fixture_record.h"
+#include "testing/paths.h"
+#include "testing/print_capture.h"
 
 namespace {
 

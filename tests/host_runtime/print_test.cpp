@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/print.h"
-#include "tests/support/print_capture.h"
+#include "testing/print_capture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "module/api_version.h"
 #include "module/entry.h"
 #include "module/hyperlink_pe.h"
-#include "module/hyperlink_pe_impl.h"
-#include "tests/support/failure_context.h"
+#include "entity_hyperlinks/hyperlink_pe_impl.h"
+#include "testing/failure_context.h"
 
 namespace {
 

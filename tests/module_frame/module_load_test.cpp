@@ -6,9 +6,9 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
-#include "tests/support/failure_context.h"
-#include "tests/support/loaded_module.h"
-#include "tests/support/paths.h"
+#include "testing/failure_context.h"
+#include "testing/loaded_module.h"
+#include "testing/paths.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/support/loaded_module.h"
-#include "tests/support/print_capture.h"
+#include "testing/loaded_module.h"
+#include "testing/print_capture.h"
 
 // ---- README example begins
 #include "host/database.h"

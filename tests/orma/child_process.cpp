@@ -1,4 +1,4 @@
-#include "tests/orma/child_process.h"
+#include "child_process.h"
 
 #include <fstream>
 #include <iterator>

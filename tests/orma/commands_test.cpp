@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "tests/orma/orma_runner.h"
+#include "orma_runner.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "tests/orma/orma_runner.h"
-#include "tests/support/failure_context.h"
+#include "orma_runner.h"
+#include "testing/failure_context.h"
 
 namespace {
 

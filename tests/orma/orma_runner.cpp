@@ -1,4 +1,4 @@
-#include "tests/orma/orma_runner.h"
+#include "orma_runner.h"
 
 #include <cctype>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "tests/support/paths.h"
+#include "testing/paths.h"
 
 namespace fs = std::filesystem;
 

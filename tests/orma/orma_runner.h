@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/orma/child_process.h"
+#include "child_process.h"
 
 class OrmaCliTest : public ::testing::Test {
 protected:

@@ -24,11 +24,11 @@
 #include "host/runtime.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
-#include "module/hyperlink_pe_impl.h"
+#include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "support/heap.h"
-#include "tests/reliability/failing_allocator.h"
-#include "tests/support/failure_context.h"
-#include "tests/support/links.h"
+#include "failing_allocator.h"
+#include "testing/failure_context.h"
+#include "testing/links.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/reliability/failing_allocator.h"
+#include "failing_allocator.h"
 
 #include <atomic>
 #include <cstddef>

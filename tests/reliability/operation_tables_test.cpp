@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/runtime.h"
-#include "tests/support/loaded_module.h"
-#include "tests/support/paths.h"
+#include "testing/loaded_module.h"
+#include "testing/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/string.h"
-#include "tests/support_string/string_heap_fixture.h"
+#include "string_heap_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "support/multibyte.h"
 #include "support/string.h"
-#include "tests/support_string/string_heap_fixture.h"
+#include "string_heap_fixture.h"
 
 namespace {
 

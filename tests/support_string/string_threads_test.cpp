@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/string.h"
-#include "tests/support_string/string_heap_fixture.h"
+#include "string_heap_fixture.h"
 
 namespace {
 

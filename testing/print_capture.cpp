@@ -1,4 +1,4 @@
-#include "tests/support/print_capture.h"
+#include "testing/print_capture.h"
 
 PrintCapture::PrintCapture() { mPrevious = oxutSetPrintSink(&PrintCapture::sink, this, &mPreviousContext); }
 

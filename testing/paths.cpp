@@ -1,4 +1,4 @@
-#include "tests/support/paths.h"
+#include "testing/paths.h"
 
 #if defined(_WIN32)
 #include <windows.h>

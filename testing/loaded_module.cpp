@@ -1,6 +1,6 @@
-#include "tests/support/loaded_module.h"
+#include "testing/loaded_module.h"
 
-#include "tests/support/paths.h"
+#include "testing/paths.h"
 
 OxRxDynamicLinker* hostLinker() {
     return static_cast<OxRxDynamicLinker*>(oxrxSysRegistry()->lookup("DynamicLinker"));
