@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "allocation_count.h"
 #include "bench_world.h"
+#include "testing/allocation_hook.h"
 #include "testing/loaded_module.h"
 #include "testing/paths.h"
 
@@ -37,11 +37,9 @@ OxHeap& stringHeap() {
 /// What `op` allocates in one run.
 template <class Op>
 AllocationCounts countAllocations(Op&& op) {
-    const AllocationCounts before = allocationCounts();
-    armAllocationCounting(true);
+    const AllocationWatch watch;
     op();
-    armAllocationCounting(false);
-    return allocationCounts() - before;
+    return watch.counts();
 }
 
 /// Runs `op` once with counting armed and reports what it allocated, per `perLink` hyperlinks.
@@ -240,7 +238,8 @@ void registerAll() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!allocationCountingReachesHost()) fail("allocation counting does not reach the host library");
+    if (!AllocationHook::reachesHost() || !AllocationHook::reachesHostCAllocator())
+        fail("allocation counting does not reach the host library");
     {
         LoadedModule module(besideProgram(ORMA_BENCH_MODULE));
         if (module.status() != Orma::eOk) fail("cannot load the module: " + module.error());

@@ -22,6 +22,7 @@
 #include "module/hyperlink_pe.h"
 #include "module/module_state.h"
 #include "support/heap.h"
+#include "testing/items.h"
 #include "testing/links.h"
 
 namespace {
@@ -32,26 +33,9 @@ constexpr const char* kUnregisteredApplication = "NOT_REGISTERED";
 constexpr std::size_t kMostItems = 400;
 constexpr std::size_t kLongestText = 24;
 
-// One extended-data item as a value; the fields its code's type does not use stay 0.
-struct Item {
-    int code = 0;
-    std::string text;
-    double point[3] = {0, 0, 0};
-    double real = 0;
-    int integer = 0;
-};
-using Items = std::vector<Item>;
-
-Item textItem(int code, std::string text) {
-    Item item;
-    item.code = code;
-    item.text = std::move(text);
-    return item;
-}
-
 // An item of `code` with a value of the code's type from the input. False for a code that
 // extended data cannot hold.
-bool typedItem(FuzzInput& in, int code, Item& item) {
+bool typedItem(FuzzInput& in, std::int16_t code, Item& item) {
     item = Item();
     item.code = code;
     switch (OxXd::valueTypeOf(code)) {
@@ -102,39 +86,13 @@ Records parse(FuzzInput& in) {
                 break;
             default: {
                 Item item;
-                if (typedItem(in, 1000 + in.byte() % 72, item)) into->push_back(item);
+                if (typedItem(in, static_cast<std::int16_t>(1000 + in.byte() % 72), item)) into->push_back(item);
                 break;
             }
         }
     }
     if (!secondGiven) records.second = records.first;
     return records;
-}
-
-// The "PE_URL" application item followed by `items`; null when the host cannot build it.
-ResultBuffer* buildList(const Items& items) {
-    ResultBuffer* list = oxutBuildList(OxXd::kApplicationName, kPeUrl, 0);
-    for (const Item& item : items) {
-        if (list == nullptr) return nullptr;
-        switch (OxXd::valueTypeOf(item.code)) {
-            case OxXd::ValueType::kText:
-                list = oxutBuildList(OxXd::kSpliceList, list, item.code, item.text.c_str(), 0);
-                break;
-            case OxXd::ValueType::kPoint:
-                list = oxutBuildList(OxXd::kSpliceList, list, item.code, item.point, 0);
-                break;
-            case OxXd::ValueType::kReal:
-                list = oxutBuildList(OxXd::kSpliceList, list, item.code, item.real, 0);
-                break;
-            case OxXd::ValueType::kInt16:
-            case OxXd::ValueType::kInt32:
-                list = oxutBuildList(OxXd::kSpliceList, list, item.code, item.integer, 0);
-                break;
-            case OxXd::ValueType::kNone:
-                break;
-        }
-    }
-    return list;
 }
 
 Links firstOf(const Links& links) { return links.empty() ? Links() : Links{links.front()}; }
@@ -292,12 +250,11 @@ private:
     }
 
     bool storeItems(OxDbObjectId id, const Items& items) {
-        ResultBuffer* list = buildList(items);
+        const OwnedList list = buildList(peUrlRecord(items));
         if (list == nullptr) return false;
         OxDbObject* object = open(id, OxDb::kForWrite);
-        const Orma::ErrorStatus status = object->setExtendedData(list);
+        const Orma::ErrorStatus status = object->setExtendedData(list.get());
         (void)object->close();
-        oxutRelRb(list);
         return status == Orma::eOk;
     }
 

@@ -1,60 +1,10 @@
 #include "extension_fixture.h"
 
-#include <cstring>
-
-Item text(const std::string& value) { return Item{OxXd::kText, value, 0}; }
-Item control(const std::string& value) { return Item{OxXd::kControl, value, 0}; }
-Item int32(std::int32_t value) { return Item{OxXd::kInt32, std::string(), value}; }
-
-std::string describe(const Item& item) {
-    if (OxXd::valueTypeOf(item.code) == OxXd::ValueType::kText)
-        return std::to_string(item.code) + " \"" + item.text + "\"";
-    return std::to_string(item.code) + " " + std::to_string(item.number);
-}
-
-bool operator==(const Item& a, const Item& b) { return describe(a) == describe(b); }
-
-std::ostream& operator<<(std::ostream& out, const Item& item) { return out << describe(item); }
-
-std::ostream& operator<<(std::ostream& out, const Items& items) {
-    out << "[";
-    for (std::size_t i = 0; i < items.size(); ++i) out << (i ? ", " : "") << describe(items[i]);
-    return out << "]";
-}
-
-OwnedList peUrlList(const Items& items) {
-    ResultBuffer* list = oxutBuildList(OxXd::kApplicationName, "PE_URL", 0);
-    for (const Item& item : items) {
-        if (OxXd::valueTypeOf(item.code) == OxXd::ValueType::kText) {
-            list = oxutBuildList(OxXd::kSpliceList, list, static_cast<int>(item.code), item.text.c_str(), 0);
-        } else {
-            list = oxutBuildList(OxXd::kSpliceList, list, static_cast<int>(item.code),
-                                 static_cast<int>(item.number), 0);
-        }
-    }
-    return OwnedList(list);
-}
-
 Items itemsAfterApplication(const ResultBuffer* list) {
-    Items items;
-    if (list == nullptr) return items;
-    EXPECT_EQ(list->type, OxXd::kApplicationName);
-    EXPECT_STREQ(list->value.text, "PE_URL");
-    for (const ResultBuffer* node = list->next; node != nullptr; node = node->next) {
-        switch (OxXd::valueTypeOf(node->type)) {
-        case OxXd::ValueType::kText:
-            items.push_back(Item{node->type, node->value.text, 0});
-            break;
-        case OxXd::ValueType::kInt16:
-            items.push_back(Item{node->type, std::string(), node->value.int16});
-            break;
-        case OxXd::ValueType::kInt32:
-            items.push_back(Item{node->type, std::string(), node->value.int32});
-            break;
-        default:
-            ADD_FAILURE() << "unexpected item code " << node->type;
-        }
-    }
+    Items items = itemsOf(list);
+    if (items.empty()) return items;
+    EXPECT_EQ(items.front(), applicationItem("PE_URL"));
+    items.erase(items.begin());
     return items;
 }
 
@@ -113,7 +63,7 @@ void ExtensionTest::writeRecord(OxDbObjectId id, const Items& items) {
     if (!db.isApplicationRegistered("PE_URL")) registerPeUrl();
     OxDbObject* object = nullptr;
     ASSERT_EQ(oxdbOpenOxDbObject(object, id, OxDb::kForWrite), Orma::eOk);
-    const OwnedList list = peUrlList(items);
+    const OwnedList list = buildList(peUrlRecord(items));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(object->setExtendedData(list.get()), Orma::eOk) << items;
     EXPECT_EQ(object->close(), Orma::eOk);

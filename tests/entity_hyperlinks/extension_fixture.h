@@ -1,12 +1,10 @@
-// Helpers of the entity-hyperlink tests: hyperlinks and list items as plain values that print
-// themselves, and a fixture with the module loaded through the host and a database.
+// Helpers of the entity-hyperlink tests: a fixture with the module loaded through the host and
+// a database, whose objects hold records of items (testing/items.h).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <ostream>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,34 +12,10 @@
 #include "host/database.h"
 #include "host/runtime.h"
 #include "module/hyperlink_pe.h"
+#include "testing/items.h"
 #include "testing/links.h"
 #include "testing/loaded_module.h"
 
-
-/// One extended-data item: a text code with its text, or 1070/1071 with a number.
-struct Item {
-    std::int16_t code;
-    std::string text;
-    std::int32_t number;
-};
-Item text(const std::string& value);               // 1000
-Item control(const std::string& value);            // 1002
-inline Item groupOpen() { return control("{"); }
-inline Item groupClose() { return control("}"); }
-Item int32(std::int32_t value);                    // 1071
-using Items = std::vector<Item>;
-/// "1000 \"text\"", "1071 7".
-std::string describe(const Item& item);
-bool operator==(const Item& a, const Item& b);
-std::ostream& operator<<(std::ostream& out, const Item& item);
-std::ostream& operator<<(std::ostream& out, const Items& items);
-
-struct ListRelease {
-    void operator()(ResultBuffer* list) const { oxutRelRb(list); }
-};
-using OwnedList = std::unique_ptr<ResultBuffer, ListRelease>;
-/// A new "PE_URL" list: the application item, then `items`.
-OwnedList peUrlList(const Items& items);
 /// The items of `list` after its first (application) item; the application item itself must
 /// be 1001 "PE_URL".
 Items itemsAfterApplication(const ResultBuffer* list);

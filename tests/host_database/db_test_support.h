@@ -1,4 +1,4 @@
-// Helpers of the host database tests: owned lists, lists as readable lines, and a fixture with
+// Helpers of the host database tests: lists as readable lines, and a fixture with
 // a database and its registered applications.
 #pragma once
 
@@ -9,12 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "host/database.h"
-
-struct ListRelease {
-    void operator()(ResultBuffer* list) const { oxutRelRb(list); }
-};
-/// A list owned by a test, released with oxutRelRb.
-using OwnedList = std::unique_ptr<ResultBuffer, ListRelease>;
+#include "testing/owned_list.h"
 
 using Lines = std::vector<std::string>;
 /// One line per node: its code and its value ("1000 text", "1040 1.5", "1010 1,2,3", "1070 7";

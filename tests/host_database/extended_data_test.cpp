@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/database.h"
-#include "allocation_counter.h"
 #include "db_test_support.h"
+#include "host/database.h"
+#include "testing/allocation_hook.h"
 
 namespace {
 
@@ -251,40 +251,40 @@ TEST_F(XdataTest, TheLimitCountsEveryApplicationTogether) {
 // --- What reading and writing allocate --------------------------------------------------------
 
 TEST_F(XdataTest, ReadAllocatesOneBlockPerNodeAndPerTextOnly) {
-    if (!AllocationCounter::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
     const double point[3] = {1, 2, 3};
     set(build(1001, "A", 1000, "t1", 1070, 1, 1002, "{", 1010, point, 1040, 1.0, 1002, "}",
               1001, "B", 1000, "other"));
-    AllocationCounter counter;
+    const AllocationWatch watch;
     ResultBuffer* copy = line->extendedData("A");
-    const std::int64_t made = counter.allocations();
+    const std::int64_t made = watch.counts().blocks();
     oxutRelRb(copy);
-    const std::int64_t left = counter.live();
+    const std::int64_t left = watch.counts().live();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(made, 7 + 4);  // 7 nodes, 4 texts
     EXPECT_EQ(left, 0);
 }
 
 TEST_F(XdataTest, ReadOutOfMemoryGivesNullAndLeaksNothing) {
-    if (!AllocationCounter::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
     set(build(1001, "A", 1000, "t1", 1071, 1, 1000, "t2"));
     for (int nth = 1; nth <= 7; ++nth) {
-        AllocationCounter counter;
-        counter.failAt(nth);
+        const AllocationWatch watch;
+        AllocationHook::failAllocation(nth);
         ResultBuffer* copy = line->extendedData(nullptr);
-        const std::int64_t left = counter.live();
+        const std::int64_t left = watch.counts().live();
         EXPECT_EQ(copy, nullptr) << "allocation " << nth << " failed";
         EXPECT_EQ(left, 0) << "allocation " << nth << " failed";
         oxutRelRb(copy);
     }
-    AllocationCounter counter;
-    counter.failAt(8);  // one past what the copy needs
+    const AllocationWatch watch;
+    AllocationHook::failAllocation(8);  // one past what the copy needs
     OwnedList copy(line->extendedData(nullptr));
     EXPECT_NE(copy, nullptr);
 }
 
 TEST_F(XdataTest, WriteOutOfMemoryChangesNothing) {
-    if (!AllocationCounter::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
     set(build(1001, "A", 1000, "a", 1001, "B", 1000, "b"));
     const Lines before = stored();
     const OwnedList list = build(1001, "B", 1000, "b2", 1001, "C", 1000, "c");
@@ -293,10 +293,10 @@ TEST_F(XdataTest, WriteOutOfMemoryChangesNothing) {
         Orma::ErrorStatus status;
         std::int64_t left;
         {
-            AllocationCounter counter;
-            counter.failAt(nth);
+            const AllocationWatch watch;
+            AllocationHook::failAllocation(nth);
             status = line->setExtendedData(list.get());
-            left = counter.live();
+            left = watch.counts().live();
         }
         if (status == Orma::eOk) break;  // past the allocations a write makes
         ++refusals;

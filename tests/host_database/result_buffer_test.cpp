@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/result_buffer.h"
-#include "allocation_counter.h"
 #include "db_test_support.h"
+#include "host/result_buffer.h"
+#include "testing/allocation_hook.h"
 
 namespace {
 
@@ -149,12 +149,12 @@ const RefusedBuild kRefusedBuilds[] = {
 class RefusedBuilds : public ::testing::TestWithParam<RefusedBuild> {};
 
 TEST_P(RefusedBuilds, GiveNullAndFreeEverything) {
-    const bool counting = AllocationCounter::reachesHost();
-    AllocationCounter counter;  // armed before the spliced list is made, so it is counted too
+    const bool counting = AllocationHook::reachesHost();
+    const AllocationWatch watch;  // armed before the spliced list is made, so it is counted too
     ResultBuffer* spliced = oxutBuildList(1000, "old", 1071, 5, 0);
     ASSERT_NE(spliced, nullptr);
     ResultBuffer* list = GetParam().build(spliced);
-    const std::int64_t left = counter.live();
+    const std::int64_t left = watch.counts().live();
     EXPECT_EQ(list, nullptr);
     if (counting) {
         EXPECT_EQ(left, 0) << "blocks left after the refused build";
@@ -166,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(ResultBuffer, RefusedBuilds, ::testing::ValuesIn(kRefus
 
 // Past an unknown code the arguments cannot be read, so a list given after it is not taken.
 TEST(BuildList, ListsAfterAnUnknownCodeStayTheCallers) {
-    const bool counting = AllocationCounter::reachesHost();
-    AllocationCounter counter;
+    const bool counting = AllocationHook::reachesHost();
+    const AllocationWatch watch;
     ResultBuffer* later = oxutBuildList(1000, "later", 0);
     EXPECT_EQ(oxutBuildList(1000, "a", 999, OxXd::kSpliceList, later, 0), nullptr);
-    const std::int64_t left = counter.live();
+    const std::int64_t left = watch.counts().live();
     EXPECT_EQ(describe(later), (Lines{"1000 later"}));
     oxutRelRb(later);
     if (counting) {
@@ -179,14 +179,14 @@ TEST(BuildList, ListsAfterAnUnknownCodeStayTheCallers) {
 }
 
 TEST(BuildList, OutOfMemoryAtAnyAllocationFreesEverything) {
-    if (!AllocationCounter::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
     // 3 nodes and 2 texts are made here; the spliced list is made before failures begin.
     for (int nth = 1; nth <= 5; ++nth) {
-        AllocationCounter counter;
+        const AllocationWatch watch;
         ResultBuffer* spliced = oxutBuildList(1000, "s", 0);
-        counter.failAt(nth);
+        AllocationHook::failAllocation(nth);
         ResultBuffer* list = oxutBuildList(1000, "a", OxXd::kSpliceList, spliced, 1040, 1.0, 1000, "b", 0);
-        const std::int64_t left = counter.live();
+        const std::int64_t left = watch.counts().live();
         EXPECT_EQ(list, nullptr) << "allocation " << nth << " failed";
         EXPECT_EQ(left, 0) << "allocation " << nth << " failed";
     }
