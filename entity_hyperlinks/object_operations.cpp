@@ -1,9 +1,24 @@
 // The single-object operations of the hyperlink extension, and the read of one object (with
 // the block definition of a block reference) that the object-set operations share.
 #include "collection_count.h"
-#include "extension.h"
 #include "entity_hyperlinks/record.h"
+#include "extension.h"
 #include "hyperlink/collection_impl.h"
+
+// The record of one object: fetched from the object, decoded or encoded by the codec, released.
+Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::decodeHyperlinkData(OxDbObject* object,
+                                                                 OxDbHyperlinkCollectionImpl* collection,
+                                                                 const bool& oneOnly,
+                                                                 const std::int32_t& level) {
+    ResultBuffer* const list = object->extendedData(PeUrl::kApplicationName);
+    const Orma::ErrorStatus status = decodeHyperlinkRecord(list, collection, oneOnly, level);
+    oxutRelRb(list);
+    return status;
+}
+
+ResultBuffer* OxDbEntityHyperlinkPEImpl::encodeHyperlinkData(const OxDbHyperlinkCollection* collection) {
+    return encodeHyperlinkRecord(collection);
+}
 
 Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::readObjectHyperlinks(OxDbObject* object,
                                                                   OxDbHyperlinkCollectionImpl* collection,

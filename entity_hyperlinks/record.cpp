@@ -1,11 +1,10 @@
 // The "PE_URL" record codec: hyperlinks to extended-data items and back.
+#include "entity_hyperlinks/record.h"
+
 #include <cstring>
 
-#include "entity_hyperlinks/record.h"
-#include "host/database.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
-#include "entity_hyperlinks/hyperlink_pe_impl.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ bool isEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; 
 
 }  // namespace
 
-ResultBuffer* OxDbEntityHyperlinkPEImpl::encodeHyperlinkData(const OxDbHyperlinkCollection* collection) {
+ResultBuffer* encodeHyperlinkRecord(const OxDbHyperlinkCollection* collection) {
     ResultBuffer* list = oxutBuildList(OxXd::kApplicationName, PeUrl::kApplicationName, 0);
     for (std::int32_t i = 0; i < collection->count(); ++i) {
         const OxDbHyperlink* hyperlink = collection->item(i);
@@ -53,11 +52,8 @@ ResultBuffer* OxDbEntityHyperlinkPEImpl::encodeHyperlinkData(const OxDbHyperlink
     return list;
 }
 
-Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::decodeHyperlinkData(OxDbObject* object,
-                                                                 OxDbHyperlinkCollectionImpl* collection,
-                                                                 const bool& oneOnly,
-                                                                 const std::int32_t& level) {
-    ResultBuffer* const list = object->extendedData(PeUrl::kApplicationName);
+Orma::ErrorStatus decodeHyperlinkRecord(const ResultBuffer* list, OxDbHyperlinkCollectionImpl* collection,
+                                        bool oneOnly, std::int32_t level) {
     if (list == nullptr) return Orma::eOk;
 
     Orma::ErrorStatus status = Orma::eOk;
@@ -117,7 +113,5 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::decodeHyperlinkData(OxDbObject* obj
         // Anything else stays under the cursor: a text starts the next entry, any other item
         // ends decoding as malformed.
     }
-
-    oxutRelRb(list);
     return status;
 }

@@ -1,271 +1,245 @@
-// The "PE_URL" record, through the loaded module: what the reader makes of every record it
-// may meet, and what the writer stores.
+// The "PE_URL" record codec on plain host lists, with no database and no object: one table of
+// records and the hyperlinks they stand for, decoded and, where the record is in the form the
+// writer makes, encoded too. The decoder runs at several levels and into a collection that
+// already holds a hyperlink; every failing row prints in full.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
-#include <vector>
 
-#include "extension_fixture.h"
+#include "entity_hyperlinks/record.h"
+#include "hyperlink/collection_impl.h"
+#include "hyperlink/hyperlink_impl.h"
 #include "testing/failure_context.h"
+#include "testing/items.h"
+#include "testing/links.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------------------------
-// Reading: a table of records (the items after the application item) and the hyperlinks they
-// give. Each record is read from an entity (level 0) and from the block definition behind a
-// reference that holds nothing itself (level 1).
+enum class Ways { kBoth, kDecodeOnly, kEncodeOnly };
 
-struct DecodeCase {
+struct RecordCase {
     const char* name;
-    Items record;
-    bool oneOnly;
-    Links expected;  // levels are the placement's
+    Items record;       // the whole list, its application item first
+    Links hyperlinks;   // what the record decodes to (at level 0), or what encodes to it
+    Ways ways;
+    bool oneOnly;                // decoding only
+    Orma::ErrorStatus status;    // of decoding
 };
 
-std::ostream& operator<<(std::ostream& out, const DecodeCase& c) {
-    out << c.name << ": record " << c.record << (c.oneOnly ? ", oneOnly" : "") << ", expected [";
-    for (std::size_t i = 0; i < c.expected.size(); ++i) out << (i ? ", " : "") << c.expected[i];
-    return out << "]";
+std::ostream& operator<<(std::ostream& out, const RecordCase& c) {
+    out << c.name << ": record " << c.record << (c.oneOnly ? ", oneOnly" : "") << ", hyperlinks "
+        << c.hyperlinks;
+    if (c.ways != Ways::kEncodeOnly) out << ", decoding gives " << Orma::statusName(c.status);
+    return out;
 }
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c; }
 
-enum class Placement { kOnEntity, kInBlockDefinition };
+// A record: the application item 1001 "PE_URL", then `entries`.
+Items withHead(std::initializer_list<Item> entries) { return peUrlRecord(entries); }
 
-std::ostream& operator<<(std::ostream& out, Placement placement) {
-    return out << (placement == Placement::kOnEntity ? "on an entity, level 0"
-                                                     : "in a block definition, level 1");
-}
+constexpr Orma::ErrorStatus kOk = Orma::eOk;
+constexpr Orma::ErrorStatus kMalformed = Orma::eMalformedExtendedData;
 
-const DecodeCase kDecodeCases[] = {
-    // Control: one entry of each shape the writer makes, all read back.
-    {"control_every_writer_shape",
-     {text("a"), text("b"), groupOpen(), text("bd"), groupClose(), text("c"), groupOpen(),
-      text("cd"), text("cs"), groupClose()},
-     false,
-     {{"a", "", "", 0}, {"b", "bd", "", 0}, {"c", "cd", "cs", 0}}},
-    {"no_entry_after_the_application_item", {}, false, {}},
-    {"described_with_empty_name", {text(""), groupOpen(), text("d"), groupClose()}, false, {{"", "d", "", 0}}},
-    {"full_with_only_a_sub_location",
-     {text(""), groupOpen(), text(""), text("s"), groupClose()},
-     false,
-     {{"", "", "s", 0}}},
-    {"control_item_where_the_first_entry_starts", {groupOpen(), text("x"), groupClose()}, false, {}},
-    {"empty_group_is_consumed", {text("a"), groupOpen(), groupClose(), text("b")}, false,
-     {{"a", "", "", 0}, {"b", "", "", 0}}},
-    {"closer_without_opener_is_consumed", {text("a"), groupClose(), text("b")}, false,
-     {{"a", "", "", 0}, {"b", "", "", 0}}},
+const RecordCase kRecordCases[] = {
+    // Control: one entry of each shape the writer makes, read back as written.
+    {"control_one_entry_of_each_shape",
+     withHead({text("a"), text("b"), groupOpen(), text("bd"), groupClose(), text("c"), groupOpen(),
+               text("cd"), text("cs"), groupClose()}),
+     {{"a", "", "", 0}, {"b", "bd", "", 0}, {"c", "cd", "cs", 0}}, Ways::kBoth, false, kOk},
+
+    // --- What the writer makes, both ways.
+    {"no_hyperlink_is_the_application_item_alone", withHead({}), {}, Ways::kBoth, false, kOk},
+    {"name_only", withHead({text("n")}), {{"n", "", "", 0}}, Ways::kBoth, false, kOk},
+    {"described", withHead({text("n"), groupOpen(), text("d"), groupClose()}), {{"n", "d", "", 0}},
+     Ways::kBoth, false, kOk},
+    {"described_with_empty_name", withHead({text(""), groupOpen(), text("d"), groupClose()}),
+     {{"", "d", "", 0}}, Ways::kBoth, false, kOk},
+    {"full", withHead({text("n"), groupOpen(), text("d"), text("s"), groupClose()}), {{"n", "d", "s", 0}},
+     Ways::kBoth, false, kOk},
+    {"full_with_empty_description", withHead({text("n"), groupOpen(), text(""), text("s"), groupClose()}),
+     {{"n", "", "s", 0}}, Ways::kBoth, false, kOk},
+    {"full_with_only_a_sub_location", withHead({text(""), groupOpen(), text(""), text("s"), groupClose()}),
+     {{"", "", "s", 0}}, Ways::kBoth, false, kOk},
+    {"texts_as_they_are_held",
+     withHead({text(" {"), groupOpen(), text("}"), text(" a\tb "), groupClose()}),
+     {{" {", "}", " a\tb ", 0}}, Ways::kBoth, false, kOk},
+    {"braces_in_text_items_are_ordinary_text",
+     withHead({text("{"), text("}"), groupOpen(), text("{"), groupClose()}),
+     {{"{", "", "", 0}, {"}", "{", "", 0}}, Ways::kBoth, false, kOk},
+    {"eight_bit_texts_as_they_are",
+     withHead({text("\xe4\x81\x40 8-bit \x82\xa0"), groupOpen(), text(""), text("#sheet"), groupClose()}),
+     {{"\xe4\x81\x40 8-bit \x82\xa0", "", "#sheet", 0}}, Ways::kBoth, false, kOk},
+
+    // --- Encoding only: what is not stored.
+    {"wholly_empty_hyperlinks_are_not_written",
+     withHead({text("first"), text("third"), groupOpen(), text("third's description"), groupClose(),
+               text("fourth"), groupOpen(), text(""), text("fourth's place"), groupClose()}),
+     {{"first", "", "", 0}, {"", "", "", 0}, {"third", "third's description", "", 0},
+      {"fourth", "", "fourth's place", 0}, {"", "", "", 0}},
+     Ways::kEncodeOnly, false, kOk},
+    {"level_is_not_written", withHead({text("deep"), text("deeper")}),
+     {{"deep", "", "", 1}, {"deeper", "", "", 7}}, Ways::kEncodeOnly, false, kOk},
+
+    // --- Irregular forms other writers leave, read on.
+    {"application_item_text_is_not_compared", {applicationItem("OTHER"), text("a")}, {{"a", "", "", 0}},
+     Ways::kDecodeOnly, false, kOk},
+    {"empty_group_is_consumed", withHead({text("a"), groupOpen(), groupClose(), text("b")}),
+     {{"a", "", "", 0}, {"b", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
+    {"closer_without_opener_is_consumed", withHead({text("a"), groupClose(), text("b")}),
+     {{"a", "", "", 0}, {"b", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
     {"third_text_in_a_group_names_one_more_hyperlink",
-     {text("a"), groupOpen(), text("d"), text("s"), text("x"), groupClose(), text("b")},
-     false,
-     {{"a", "d", "s", 0}, {"x", "", "", 0}, {"b", "", "", 0}}},
-    {"unknown_control_text_after_a_description_stops",
-     {text("a"), groupOpen(), text("d"), control("["), text("b")},
-     false,
-     {{"a", "d", "", 0}}},
-    {"control_text_must_match_whole", {text("a"), control("{ "), text("d"), groupClose()}, false,
-     {{"a", "", "", 0}}},
-    {"braces_in_text_items_are_ordinary_text", {text("{"), text("}"), groupOpen(), text("{"), groupClose()},
-     false,
-     {{"{", "", "", 0}, {"}", "{", "", 0}}},
+     withHead({text("a"), groupOpen(), text("d"), text("s"), text("x"), groupClose(), text("b")}),
+     {{"a", "d", "s", 0}, {"x", "", "", 0}, {"b", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
     {"nested_group_right_after_the_opener",
-     {text("a"), groupOpen(), groupOpen(), text("n"), groupClose(), text("d"), groupClose(), text("b")},
-     false,
-     {{"a", "", "", 0}, {"b", "", "", 0}}},
+     withHead({text("a"), groupOpen(), groupOpen(), text("n"), groupClose(), text("d"), groupClose(),
+               text("b")}),
+     {{"a", "", "", 0}, {"b", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
     {"nested_group_after_the_description",
-     {text("a"), groupOpen(), text("d"), groupOpen(), text("n"), groupClose(), groupClose(), text("b")},
-     false,
-     {{"a", "d", "", 0}, {"b", "", "", 0}}},
+     withHead({text("a"), groupOpen(), text("d"), groupOpen(), text("n"), groupClose(), groupClose(),
+               text("b")}),
+     {{"a", "d", "", 0}, {"b", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
     {"nested_group_after_the_sub_location",
-     {text("a"), groupOpen(), text("d"), text("s"), groupOpen(), text("n"), groupOpen(), text("m"),
-      groupClose(), groupClose(), groupClose(), text("b")},
-     false,
-     {{"a", "d", "s", 0}, {"b", "", "", 0}}},
+     withHead({text("a"), groupOpen(), text("d"), text("s"), groupOpen(), text("n"), groupOpen(), text("m"),
+               groupClose(), groupClose(), groupClose(), text("b")}),
+     {{"a", "d", "s", 0}, {"b", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
     // The form other writers leave: a flag group after the sub-location, entry after entry.
     {"nested_flag_groups_entry_after_entry",
-     {text("n1"), groupOpen(), text("d1"), text("s1"), groupOpen(), int32(1), groupClose(), groupClose(),
-      text("n2"), groupOpen(), text("d2"), text("s2"), groupOpen(), int32(0), groupClose(), groupClose(),
-      text("n3")},
-     false,
-     {{"n1", "d1", "s1", 0}, {"n2", "d2", "s2", 0}, {"n3", "", "", 0}}},
-    {"skip_reaching_a_last_closer_stops_there",
-     {text("a"), groupOpen(), text("d"), text("s"), groupOpen(), int32(1), groupClose(), groupClose()},
-     false,
-     {{"a", "d", "s", 0}}},
+     withHead({text("n1"), groupOpen(), text("d1"), text("s1"), groupOpen(), int32(1), groupClose(),
+               groupClose(), text("n2"), groupOpen(), text("d2"), text("s2"), groupOpen(), int32(0),
+               groupClose(), groupClose(), text("n3")}),
+     {{"n1", "d1", "s1", 0}, {"n2", "d2", "s2", 0}, {"n3", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
     {"skip_reaching_a_last_text_names_one_more_hyperlink",
-     {text("a"), groupOpen(), text("d"), text("s"), groupOpen(), text("n"), text("x")},
-     false,
-     {{"a", "d", "s", 0}, {"x", "", "", 0}}},
-    {"nested_opener_as_the_last_item", {text("a"), groupOpen(), text("d"), groupOpen()}, false,
-     {{"a", "d", "", 0}}},
-    {"number_where_an_entry_starts_stops", {text("a"), int32(7), text("b")}, false, {{"a", "", "", 0}}},
-    {"record_ending_after_an_opener", {text("a"), groupOpen()}, false, {{"a", "", "", 0}}},
-    {"record_ending_after_a_description", {text("a"), groupOpen(), text("d")}, false, {{"a", "d", "", 0}}},
+     withHead({text("a"), groupOpen(), text("d"), text("s"), groupOpen(), text("n"), text("x")}),
+     {{"a", "d", "s", 0}, {"x", "", "", 0}}, Ways::kDecodeOnly, false, kOk},
+    {"nested_opener_as_the_last_item", withHead({text("a"), groupOpen(), text("d"), groupOpen()}),
+     {{"a", "d", "", 0}}, Ways::kDecodeOnly, false, kOk},
+    {"record_ending_after_an_opener", withHead({text("a"), groupOpen()}), {{"a", "", "", 0}},
+     Ways::kDecodeOnly, false, kOk},
+    {"record_ending_after_a_description", withHead({text("a"), groupOpen(), text("d")}),
+     {{"a", "d", "", 0}}, Ways::kDecodeOnly, false, kOk},
     {"one_only_takes_the_first_entry",
-     {text("a"), groupOpen(), text("ad"), groupClose(), text("b")},
-     true,
-     {{"a", "ad", "", 0}}},
-    {"one_only_ignores_what_follows_the_first_entry", {text("a"), int32(3), groupClose()}, true,
-     {{"a", "", "", 0}}},
+     withHead({text("a"), groupOpen(), text("ad"), groupClose(), text("b")}), {{"a", "ad", "", 0}},
+     Ways::kDecodeOnly, true, kOk},
+    {"one_only_ignores_what_follows_the_first_entry", withHead({text("a"), int32(3), groupClose()}),
+     {{"a", "", "", 0}}, Ways::kDecodeOnly, true, kOk},
+
+    // --- Where an entry cannot start, decoding stops and keeps what it decoded.
+    {"head_is_not_an_application_item", {text("a"), text("b")}, {}, Ways::kDecodeOnly, false, kMalformed},
+    {"control_item_where_the_first_entry_starts", withHead({groupOpen(), text("x"), groupClose()}), {},
+     Ways::kDecodeOnly, false, kMalformed},
+    {"number_where_an_entry_starts", withHead({text("a"), int32(7), text("b")}), {{"a", "", "", 0}},
+     Ways::kDecodeOnly, false, kMalformed},
+    {"unknown_control_text_after_a_description",
+     withHead({text("a"), groupOpen(), text("d"), control("["), text("b")}), {{"a", "d", "", 0}},
+     Ways::kDecodeOnly, false, kMalformed},
+    {"control_text_must_match_whole", withHead({text("a"), control("{ "), text("d"), groupClose()}),
+     {{"a", "", "", 0}}, Ways::kDecodeOnly, false, kMalformed},
+    {"skip_reaching_a_last_closer_stops_there",
+     withHead({text("a"), groupOpen(), text("d"), text("s"), groupOpen(), int32(1), groupClose(),
+               groupClose()}),
+     {{"a", "d", "s", 0}}, Ways::kDecodeOnly, false, kMalformed},
 };
 
-class Decoding : public ExtensionTest,
-                 public ::testing::WithParamInterface<std::tuple<DecodeCase, Placement>> {};
+using CollectionPtr = std::unique_ptr<OxDbHyperlinkCollectionImpl>;
 
-TEST_P(Decoding, RecordGivesItsHyperlinksAtTheReadersLevel) {
-    const DecodeCase& c = std::get<0>(GetParam());
-    const Placement placement = std::get<1>(GetParam());
-    const FailureContext context(::testing::PrintToString(c));
-
-    // The record is read from `holder` itself, or through a reference that shows it.
-    OxDbObjectId holder;
-    OxDbObjectId readFrom;
-    std::int32_t level = 0;
-    if (placement == Placement::kOnEntity) {
-        holder = readFrom = addEntity();
-    } else {
-        readFrom = addReference({}, {}, &holder);
-        level = 1;
+// A collection of the module's holding `links`, levels included.
+CollectionPtr collectionOf(const Links& links) {
+    CollectionPtr collection(createHyperlinkCollection());
+    for (const Link& link : links) {
+        OxDbHyperlinkImpl* hyperlink = createHyperlink();
+        hyperlink->setName(link.name.c_str());
+        hyperlink->setDescription(link.description.c_str());
+        hyperlink->setSubLocation(link.subLocation.c_str());
+        hyperlink->setNestingLevel(link.level);
+        collection->append(hyperlink);
     }
-    writeRecord(holder, c.record);
+    return collection;
+}
 
-    const ReadResult result = read(readFrom, c.oneOnly, false);
-    EXPECT_EQ(result.status, Orma::eOk);  // a malformed record is never reported
-    EXPECT_TRUE(result.gotCollection);
-    EXPECT_EQ(result.links, atLevel(c.expected, level));
+// ---------------------------------------------------------------------------------------------
+// Decoding: each record at a level, into an empty collection or after what one holds.
+
+struct Reading {
+    const char* name;
+    std::int32_t level;
+    Links before;  // what the collection holds when decoding starts
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) { *out << reading.name; }
+
+const Reading kReadings[] = {
+    {"at_level_0", 0, {}},
+    {"at_level_1", 1, {}},
+    {"at_level_7_after_a_hyperlink", 7, {{"before", "held", "", 5}}},
+};
+
+class Decoding : public ::testing::TestWithParam<std::tuple<RecordCase, Reading>> {};
+
+TEST_P(Decoding, AppendsTheRecordsHyperlinksAtTheReadersLevel) {
+    const RecordCase& c = std::get<0>(GetParam());
+    const Reading& reading = std::get<1>(GetParam());
+    const FailureContext context(::testing::PrintToString(c) + ", read " + reading.name);
+
+    const OwnedList list = buildList(c.record);
+    ASSERT_NE(list, nullptr);
+    const CollectionPtr collection = collectionOf(reading.before);
+    EXPECT_EQ(decodeHyperlinkRecord(list.get(), collection.get(), c.oneOnly, reading.level), c.status);
+    EXPECT_EQ(linksOf(collection.get()), joined({reading.before, atLevel(c.hyperlinks, reading.level)}));
+    EXPECT_EQ(itemsOf(list.get()), c.record) << "decoding changed the list";
+}
+
+std::vector<RecordCase> decodable() {
+    std::vector<RecordCase> cases;
+    for (const RecordCase& c : kRecordCases) {
+        if (c.ways != Ways::kEncodeOnly) cases.push_back(c);
+    }
+    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, Decoding,
-    ::testing::Combine(::testing::ValuesIn(kDecodeCases),
-                       ::testing::Values(Placement::kOnEntity, Placement::kInBlockDefinition)),
-    [](const ::testing::TestParamInfo<std::tuple<DecodeCase, Placement>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Placement::kOnEntity ? "_on_entity" : "_in_block_definition");
+    Records, Decoding, ::testing::Combine(::testing::ValuesIn(decodable()), ::testing::ValuesIn(kReadings)),
+    [](const ::testing::TestParamInfo<std::tuple<RecordCase, Reading>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-using DecodingInto = ExtensionTest;
-
-TEST_F(DecodingInto, DefinitionRecordIsAppendedAfterWhatTheCollectionHolds) {
-    // The reference's own record ends in a fault; the definition's is read after it into the
-    // same collection, which is not emptied first.
-    const OxDbObjectId reference =
-        addReference({text("own"), groupOpen(), text("d"), control("?")},
-                     {text("def1"), groupClose(), text("def2"), groupOpen(), text(""), text("s")});
-    const ReadResult result = read(reference);
-    EXPECT_EQ(result.status, Orma::eOk);
-    EXPECT_EQ(result.links, (Links{{"own", "d", "", 0}, {"def1", "", "", 1}, {"def2", "", "s", 1}}));
+TEST(DecodingNothing, NoListAppendsNothing) {
+    const CollectionPtr collection = collectionOf({{"before", "", "", 0}});
+    EXPECT_EQ(decodeHyperlinkRecord(nullptr, collection.get(), false, 3), Orma::eOk);
+    EXPECT_EQ(linksOf(collection.get()), (Links{{"before", "", "", 0}}));
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writing.
+// Encoding: the hyperlinks of a collection to a new list, the collection left as it was.
 
-using Writing = ExtensionTest;
+class Encoding : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_F(Writing, WorkedLayoutItemByItem) {
-    const CollectionPtr collection = collectionOf({{"first", "", "", 0},
-                                                  {"", "", "", 0},
-                                                  {"third", "third's description", "", 0},
-                                                  {"fourth", "", "fourth's place", 0}});
-    const OxDbObjectId id = addEntity();
-    ASSERT_EQ(store(id, collection.get()), Orma::eOk);
+TEST_P(Encoding, WritesTheRecordOfTheHyperlinks) {
+    const RecordCase& c = GetParam();
+    const FailureContext context(::testing::PrintToString(c));
 
-    const Items expected = {text("first"),  text("third"), groupOpen(), text("third's description"),
-                            groupClose(),   text("fourth"), groupOpen(), text(""),
-                            text("fourth's place"), groupClose()};
-    const Items written = recordOf(id);
-    ASSERT_EQ(written.size(), expected.size()) << written;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(describe(written[i]), describe(expected[i])) << "position " << i + 2;
-
-    EXPECT_EQ(read(id).links, (Links{{"first", "", "", 0},
-                                     {"third", "third's description", "", 0},
-                                     {"fourth", "", "fourth's place", 0}}));
+    const CollectionPtr collection = collectionOf(c.hyperlinks);
+    const OwnedList list(encodeHyperlinkRecord(collection.get()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(itemsOf(list.get()), c.record);
+    EXPECT_EQ(linksOf(collection.get()), c.hyperlinks) << "encoding changed the collection";
 }
 
-struct ShapeCase {
-    const char* name;
-    Link hyperlink;
-    Items written;  // after the application item; empty: no "PE_URL" data at all
-};
-
-std::ostream& operator<<(std::ostream& out, const ShapeCase& c) {
-    return out << c.name << ": " << c.hyperlink << " -> " << c.written;
+std::vector<RecordCase> encodable() {
+    std::vector<RecordCase> cases;
+    for (const RecordCase& c : kRecordCases) {
+        if (c.ways != Ways::kDecodeOnly) cases.push_back(c);
+    }
+    return cases;
 }
 
-const ShapeCase kShapeCases[] = {
-    {"name_only", {"n", "", "", 0}, {text("n")}},
-    {"described", {"n", "d", "", 0}, {text("n"), groupOpen(), text("d"), groupClose()}},
-    {"described_with_empty_name", {"", "d", "", 0}, {text(""), groupOpen(), text("d"), groupClose()}},
-    {"full", {"n", "d", "s", 0}, {text("n"), groupOpen(), text("d"), text("s"), groupClose()}},
-    {"full_with_empty_description", {"n", "", "s", 0},
-     {text("n"), groupOpen(), text(""), text("s"), groupClose()}},
-    {"sub_location_only", {"", "", "s", 0}, {text(""), groupOpen(), text(""), text("s"), groupClose()}},
-    {"texts_written_exactly_as_held", {" {", "}", " a\tb ", 0},
-     {text(" {"), groupOpen(), text("}"), text(" a\tb "), groupClose()}},
-    {"all_empty_writes_nothing", {"", "", "", 0}, {}},
-};
-
-class WritingShapes : public ExtensionTest, public ::testing::WithParamInterface<ShapeCase> {};
-
-TEST_P(WritingShapes, OneHyperlinkWritesItsShapeAndReadsBack) {
-    const ShapeCase& c = GetParam();
-    const CollectionPtr collection = collectionOf({c.hyperlink});
-    const OxDbObjectId id = addEntity();
-    ASSERT_EQ(store(id, collection.get()), Orma::eOk);
-
-    bool present = false;
-    const Items written = recordOf(id, &present);
-    EXPECT_EQ(present, !c.written.empty());
-    EXPECT_EQ(written, c.written);
-
-    const Links expected = c.written.empty() ? Links{} : Links{c.hyperlink};
-    EXPECT_EQ(read(id).links, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shapes, WritingShapes, ::testing::ValuesIn(kShapeCases),
-                         [](const ::testing::TestParamInfo<ShapeCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Records, Encoding, ::testing::ValuesIn(encodable()),
+                         [](const ::testing::TestParamInfo<RecordCase>& info) {
                              return std::string(info.param.name);
                          });
-
-TEST_F(Writing, RoundTripKeepsOrderAndDropsOnlyWhollyEmptyHyperlinks) {
-    const Links written = {{"http://example.invalid/a", "A", "", 0},
-                           {"", "", "", 0},
-                           {"b", "", "", 0},
-                           {"", "only a description", "", 0},
-                           {"c", "C", "view 3", 0},
-                           {"", "", "", 0},
-                           {"\xe4\x81\x40 8-bit \x82\xa0", "", "#sheet", 0},
-                           {"{", "}", "{", 0}};
-    const Links kept = {written[0], written[2], written[3], written[4], written[6], written[7]};
-    const CollectionPtr collection = collectionOf(written);
-
-    const OxDbObjectId entity = addEntity();
-    ASSERT_EQ(store(entity, collection.get()), Orma::eOk);
-    EXPECT_EQ(read(entity).links, kept);
-    // The caller's collection is left as it was.
-    EXPECT_EQ(linksOf(collection.get()), written);
-
-    // Stored on a block definition, the same hyperlinks come back one level deeper.
-    OxDbObjectId definition;
-    const OxDbObjectId reference = addReference({}, {}, &definition);
-    ASSERT_EQ(store(definition, collection.get()), Orma::eOk);
-    EXPECT_EQ(read(reference).links, atLevel(kept, 1));
-}
-
-TEST_F(Writing, LevelIsNotStoredTheReaderStampsItsOwn) {
-    const OxDbObjectId reference = addReference({}, {text("deep"), text("deeper")});
-    OxDbObject* object = nullptr;
-    ASSERT_EQ(oxdbOpenOxDbObject(object, reference, OxDb::kForRead), Orma::eOk);
-    OxDbHyperlinkCollection* found = nullptr;
-    ASSERT_EQ(extension->getHyperlinkCollection(object, found, false, false), Orma::eOk);
-    const CollectionPtr owned(found);
-    EXPECT_EQ(object->close(), Orma::eOk);
-    ASSERT_EQ(linksOf(found), (Links{{"deep", "", "", 1}, {"deeper", "", "", 1}}));
-
-    const OxDbObjectId entity = addEntity();
-    ASSERT_EQ(store(entity, found), Orma::eOk);
-    EXPECT_EQ(read(entity).links, (Links{{"deep", "", "", 0}, {"deeper", "", "", 0}}));
-}
 
 }  // namespace

@@ -20,14 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include "entity_hyperlinks/hyperlink_pe_impl.h"
+#include "entity_hyperlinks/record.h"
 #include "host/database.h"
 #include "host/runtime.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
-#include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "support/heap.h"
-#include "failing_allocator.h"
+#include "testing/allocation_hook.h"
 #include "testing/failure_context.h"
+#include "testing/items.h"
 #include "testing/links.h"
 
 namespace {
@@ -55,9 +57,6 @@ bool degradedSubsequence(const Links& got, const Links& due) {
     return true;
 }
 
-// A stored item: its code and text.
-using Items = std::vector<std::pair<int, std::string>>;
-
 const Links kEntityLinks = {{"https://a", "", "", 0}, {"https://b", "B", "", 0}, {"https://c", "", "p3", 0}};
 const Links kDefinitionLinks = {{"def-1", "", "", 0}, {"def-2", "Second", "s", 0}};
 const Links kReferenceLinks = {{"ref", "", "", 0}};
@@ -69,24 +68,14 @@ const Links kCollectionLinks = {{"c-1", "", "", 0},      {"c-2", "D2", "", 0}, {
                                 {"c-7", "", "", 0},      {"c-8", "D8", "s8", 0}};
 const Link kAdded = {"added", "Added", "here", 0};
 
+// The record the module's encoder writes for `links`.
 Items recordItems(const Links& links) {
-    Items items = {{OxXd::kApplicationName, "PE_URL"}};
-    for (const Link& link : links) {
-        if (link.name.empty() && link.description.empty() && link.subLocation.empty()) continue;
-        items.emplace_back(OxXd::kText, link.name);
-        if (link.description.empty() && link.subLocation.empty()) continue;
-        items.emplace_back(OxXd::kControl, "{");
-        items.emplace_back(OxXd::kText, link.description);
-        if (!link.subLocation.empty()) items.emplace_back(OxXd::kText, link.subLocation);
-        items.emplace_back(OxXd::kControl, "}");
-    }
-    return items;
-}
-
-Items itemsOf(const ResultBuffer* list) {
-    Items items;
-    for (; list != nullptr; list = list->next) items.emplace_back(list->type, list->value.text);
-    return items;
+    const std::unique_ptr<OxDbHyperlinkCollection> collection(createHyperlinkCollection());
+    for (const Link& link : links)
+        collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
+    const OwnedList list(encodeHyperlinkRecord(collection.get()));
+    EXPECT_NE(list, nullptr);
+    return itemsOf(list.get());
 }
 
 // The database of one run, built with no failure armed. E and F are entities, R is a block
@@ -118,23 +107,16 @@ public:
         return items;
     }
     static Items recordOf(const OxDbObject& object) {
-        ResultBuffer* list = object.extendedData("PE_URL");
-        Items items = itemsOf(list);
-        oxutRelRb(list);
-        return items;
+        const OwnedList list(object.extendedData("PE_URL"));
+        return itemsOf(list.get());
     }
     void write(OxDbObjectId id, const Items& items) {
-        ResultBuffer* list = nullptr;
-        for (const auto& item : items) {
-            list = list == nullptr ? oxutBuildList(item.first, item.second.c_str(), 0)
-                                   : oxutBuildList(OxXd::kSpliceList, list, item.first, item.second.c_str(), 0);
-        }
+        const OwnedList list = buildList(items);
         OxDbObject* object = open(id, OxDb::kForWrite);
         if (object != nullptr) {
-            EXPECT_EQ(object->setExtendedData(list), Orma::eOk);
+            EXPECT_EQ(object->setExtendedData(list.get()), Orma::eOk);
             (void)object->close();
         }
-        oxutRelRb(list);
     }
     OxDbObject* open(OxDbObjectId id, OxDb::OpenMode mode) {
         OxDbObject* object = nullptr;
@@ -379,17 +361,17 @@ std::string nameOf(const Sweep& sweep) {
 void arm(const Sweep& sweep, std::int64_t nth) {
     const bool all = sweep.mode == Mode::kNthAndAfter;
     if (sweep.allocator == Allocator::kOrdinary) {
-        FailingAllocator::failAllocation(nth, all);
+        AllocationHook::failAllocation(nth, all);
     } else {
         skHeap.failAllocation(nth, all);
     }
 }
 std::int64_t callsSinceArmed(const Sweep& sweep) {
-    return sweep.allocator == Allocator::kOrdinary ? FailingAllocator::callsSinceInjection()
+    return sweep.allocator == Allocator::kOrdinary ? AllocationHook::callsSinceInjection()
                                                    : skHeap.allocationCallsSinceInjection();
 }
 void disarm() {
-    FailingAllocator::failAllocation(0, false);
+    AllocationHook::failAllocation(0);
     skHeap.failAllocation(0);
 }
 
@@ -433,7 +415,7 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
         std::vector<Items> records;
         for (OxDbObjectId id : scene.all()) records.push_back(scene.record(id));
         releaseDisplayText();
-        const std::int64_t ordinaryBefore = FailingAllocator::liveBlocks();
+        const AllocationWatch ordinary;
         const OxHeap::Stats heapBefore = skHeap.stats();
         {
             Turn run(scene);
@@ -466,7 +448,7 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
         EXPECT_EQ(skHeap.stats().badFrees, heapBefore.badFrees) << "a block was freed twice";
         // A failed expectation above keeps its message: only a clean turn can be counted.
         if (!HasFailure()) {
-            EXPECT_EQ(FailingAllocator::liveBlocks(), ordinaryBefore) << "ordinary blocks leaked";
+            EXPECT_EQ(ordinary.counts().live(), 0) << "ordinary blocks leaked";
         }
         if (HasFailure()) break;
     }
@@ -493,12 +475,12 @@ INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailure, ::testing::ValuesIn(allS
 // program's allocator.
 TEST(OrdinaryAllocator, ReachesTheHostsAllocations) {
 #if defined(_WIN32)
-    if (!FailingAllocator::hostAllocationsReached()) {
+    if (!AllocationHook::reachesHost()) {
         GTEST_SKIP() << "the host DLL is linked with its own C++ runtime and allocator, out of reach "
                         "of this program's: only the module's allocations are failed here";
     }
 #endif
-    EXPECT_TRUE(FailingAllocator::hostAllocationsReached());
+    EXPECT_TRUE(AllocationHook::reachesHost());
 }
 
 }  // namespace

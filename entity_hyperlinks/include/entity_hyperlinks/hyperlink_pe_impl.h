@@ -39,10 +39,11 @@ private:
                                            const bool& oneOnly, const bool& ignoreBlockDef,
                                            std::int32_t& level);
     /// Appends one new hyperlink, stamped with `level`, per entry of the object's "PE_URL"
-    /// record. eOk, or eMalformedExtendedData where decoding had to stop.
+    /// record: the object's list fetched, decoded (decodeHyperlinkRecord) and released. eOk, or
+    /// eMalformedExtendedData where decoding had to stop.
     Orma::ErrorStatus decodeHyperlinkData(OxDbObject* object, OxDbHyperlinkCollectionImpl* collection,
                                           const bool& oneOnly, const std::int32_t& level);
-    /// A new "PE_URL" list for the hyperlinks of `collection`, owned by the caller (release
-    /// with oxutRelRb); whatever the host's list building returned.
+    /// A new "PE_URL" list for the hyperlinks of `collection` (encodeHyperlinkRecord), owned by
+    /// the caller (release with oxutRelRb); null when the host could not build it.
     ResultBuffer* encodeHyperlinkData(const OxDbHyperlinkCollection* collection);
 };

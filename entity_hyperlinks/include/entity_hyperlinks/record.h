@@ -10,10 +10,34 @@
 // The reader also accepts the irregular forms other writers leave (closers without openers,
 // nested groups, extra texts in a group) and stops, keeping what it decoded, where an entry
 // cannot start.
+//
+// The codec works on plain host lists: no database, no object. The extension's operations fetch
+// an object's list, call it and release the list.
 #pragma once
+
+#include <cstdint>
+
+#include "host/result_buffer.h"
+#include "host/status.h"
+
+class OxDbHyperlinkCollection;
+class OxDbHyperlinkCollectionImpl;
 
 namespace PeUrl {
 constexpr const char* kApplicationName = "PE_URL";
 constexpr const char* kGroupOpen = "{";
 constexpr const char* kGroupClose = "}";
 }  // namespace PeUrl
+
+/// Appends to `collection` one new hyperlink, stamped with `level`, per entry of the record
+/// `list` (its head is the application item, whose text is not compared); with `oneOnly` only
+/// the first entry. A null list appends nothing. Returns eOk, or eMalformedExtendedData where
+/// decoding had to stop: the hyperlinks decoded before the fault stay. When a hyperlink cannot
+/// be created, decoding ends there with eOk. `list` stays the caller's and is not changed.
+Orma::ErrorStatus decodeHyperlinkRecord(const ResultBuffer* list, OxDbHyperlinkCollectionImpl* collection,
+                                        bool oneOnly, std::int32_t level);
+
+/// A new record of the hyperlinks of `collection`, in order, each in the shape its texts ask
+/// for; owned by the caller (release with oxutRelRb). Null when the host cannot build the list.
+/// The collection is only read.
+ResultBuffer* encodeHyperlinkRecord(const OxDbHyperlinkCollection* collection);
