@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "support/format_estimate.h"
 #include "support/multibyte.h"
 
 namespace {
@@ -169,7 +170,7 @@ std::int64_t scanConversion(const char*& at, ArgumentWalk& walk) {
 
 }  // namespace
 
-std::int64_t SkString::formatEstimate(const char* format, va_list arguments) {
+std::int64_t formatEstimate(const char* format, va_list arguments) {
     ArgumentWalk walk(arguments);
     std::int64_t estimate = 0;
     const char* at = format;

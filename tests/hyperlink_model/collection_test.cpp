@@ -1,5 +1,7 @@
 // OxDbHyperlinkCollectionImpl: order of the add and remove operations, ownership counted by
 // hyperlinks that log their own deletion, growth of the storage, and indexes out of range.
+// The storage is watched through the allocation hook: it is the only thing of the collection
+// that comes from the C allocator (hyperlinks come from operator new, their texts from skHeap).
 #include "hyperlink/collection_impl.h"
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"
+#include "testing/allocation_hook.h"
 
 namespace {
 
@@ -46,22 +49,34 @@ protected:
     std::unique_ptr<OxDbHyperlinkCollectionImpl> collection{createHyperlinkCollection()};
 };
 
+// The calls that took or moved storage: malloc and realloc.
+std::int64_t storageCalls(const AllocationCounts& counts) { return counts.mallocs + counts.reallocs; }
+
 TEST_F(CollectionTest, NewCollectionIsEmptyAndHoldsNoStorage) {
-    ASSERT_NE(collection, nullptr);
-    EXPECT_EQ(collection->count(), 0);
-    EXPECT_EQ(collection->storage().capacity(), 0);
-    EXPECT_EQ(collection->storage().begin(), nullptr);
-    EXPECT_EQ(collection->item(0), nullptr);
+    const AllocationWatch watch;
+    const std::unique_ptr<OxDbHyperlinkCollectionImpl> fresh(createHyperlinkCollection());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(storageCalls(watch.counts()), 0);
+    EXPECT_EQ(fresh->count(), 0);
+    EXPECT_EQ(fresh->item(0), nullptr);
 }
 
 TEST_F(CollectionTest, StorageGrowsByEightAndIsKeptOnRemoval) {
-    for (int i = 0; i < 8; ++i) collection->addTail("n", "d", "s");
-    EXPECT_EQ(collection->storage().capacity(), 8);
-    collection->addTail("n", "d", "s");
-    EXPECT_EQ(collection->storage().capacity(), 16);
-    EXPECT_EQ(collection->count(), 9);
+    // The add that takes or moves the storage, of the first seventeen.
+    std::vector<int> growingAdds;
+    for (int add = 1; add <= 17; ++add) {
+        const AllocationWatch watch;
+        collection->addTail("n", "d", "s");
+        if (storageCalls(watch.counts()) > 0) growingAdds.push_back(add);
+    }
+    EXPECT_EQ(growingAdds, (std::vector<int>{1, 9, 17}));
+    EXPECT_EQ(collection->count(), 17);
+
+    const AllocationWatch watch;
     while (collection->count() > 0) collection->removeHead();
-    EXPECT_EQ(collection->storage().capacity(), 16);
+    EXPECT_EQ(storageCalls(watch.counts()) + watch.counts().frees, 0) << "removal touched the storage";
+    collection.reset();
+    EXPECT_EQ(watch.counts().frees, 1) << "the storage is given back with the collection";
 }
 
 TEST_F(CollectionTest, AddedHyperlinksHoldTheTextsAndLevelZero) {
@@ -126,10 +141,11 @@ class CollectionRemoveTest : public CollectionTest, public ::testing::WithParamI
 
 TEST_P(CollectionRemoveTest, RemovesAndDeletesExactlyThatHyperlink) {
     appendLogged({"A", "B", "D"});
+    const AllocationWatch watch;
     GetParam().remove(*collection);
     EXPECT_EQ(names(*collection), GetParam().left);
     EXPECT_EQ(deleted, GetParam().deleted);
-    EXPECT_EQ(collection->storage().capacity(), 8);
+    EXPECT_EQ(storageCalls(watch.counts()) + watch.counts().frees, 0) << "removal touched the storage";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,16 +11,17 @@
 #include <tuple>
 #include <vector>
 
+#include "string_heap_fixture.h"
+#include "support/format_estimate.h"
 #include "support/multibyte.h"
 #include "support/string.h"
-#include "string_heap_fixture.h"
 
 namespace {
 
 std::int64_t estimateOf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::int64_t estimate = SkString::formatEstimate(format, arguments);
+    const std::int64_t estimate = formatEstimate(format, arguments);
     va_end(arguments);
     return estimate;
 }
@@ -164,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::int64_t estimateTwiceOf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::int64_t first = SkString::formatEstimate(format, arguments);
-    const std::int64_t second = SkString::formatEstimate(format, arguments);
+    const std::int64_t first = formatEstimate(format, arguments);
+    const std::int64_t second = formatEstimate(format, arguments);
     va_end(arguments);
     return first == second ? first : -1;
 }

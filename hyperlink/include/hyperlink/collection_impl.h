@@ -33,9 +33,6 @@ public:
     /// deleted and -1 returned; null is ignored (-1).
     std::int32_t append(OxDbHyperlink* hyperlink);
 
-    /// The array behind the collection, for tests that check its growth.
-    const OxArray<OxDbHyperlink*>& storage() const { return entries; }
-
 private:
     OxArray<OxDbHyperlink*> entries;
 };

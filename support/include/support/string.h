@@ -59,7 +59,7 @@ public:
     const char* text() const { return chars; }
 
     /// Replaces the text with printf-style output of `format` and its arguments, sized by a
-    /// scan of the format before the write. The output ends at its first zero byte. The write
+    /// scan of the format before the write (support/format_estimate.h). The output ends at its first zero byte. The write
     /// never passes the block: output longer than the scan foresaw is written again into a
     /// block of its length. `format` is not null, and no argument points into this string's
     /// own text. Output the C runtime cannot produce (it reports an error) gives the empty
@@ -82,10 +82,6 @@ public:
     static bool isSharedEmpty(const SkStringData* header);
     /// The shared empty representation.
     static const SkStringData* sharedEmptyData();
-
-    /// The number of bytes the format scan reserves for `format` with `arguments` (the list is
-    /// not consumed). Exposed so that the scan can be checked on its own.
-    static std::int64_t formatEstimate(const char* format, va_list arguments);
 
 private:
     SkStringData* header() const { return reinterpret_cast<SkStringData*>(chars) - 1; }
