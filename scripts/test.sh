@@ -52,22 +52,9 @@ tsan() {
   fi
 }
 
-windows() {
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$jobs"
-  # A fresh prefix of our own, and one warm wine server for all test programs: without it each
-  # program waits seconds for wine's helpers to let go of its output.
-  export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-  local rc=0
-  ctest --preset windows -j "$jobs" || rc=$?
-  wineserver -k >/dev/null 2>&1 || true
-  return $rc
-}
+# The wine server the Windows tests run under is started and stopped by the tests' own fixtures
+# (cmake/wine.cmake), so this is the same as for the others.
+windows() { build_and_test windows; }
 
 timed setup orma_install "${ORMA_NATIVE_PACKAGES[@]}" $(want windows && echo "${ORMA_WINDOWS_PACKAGES[@]}")
 for stage in native asan tsan windows; do
