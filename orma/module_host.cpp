@@ -1,5 +1,6 @@
 #include "module_host.h"
 
+#include <cstdio>
 #include <vector>
 
 #if defined(_WIN32)
@@ -40,14 +41,30 @@ std::string programDirectory() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool fileExists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
 }  // namespace
 
+// Beside the program, as the build puts it; else where the installation puts it, by the path
+// from the program's folder that the build computed (ORMA_INSTALLED_MODULE).
 std::string defaultModulePath() {
 #if defined(_WIN32)
-    return programDirectory() + "oxhyperlinks.dll";
+    const std::string beside = programDirectory() + "oxhyperlinks.dll";
 #else
-    return programDirectory() + "oxhyperlinks.so";
+    const std::string beside = programDirectory() + "oxhyperlinks.so";
 #endif
+#if defined(ORMA_INSTALLED_MODULE)
+    if (!fileExists(beside)) {
+        const std::string installed = programDirectory() + ORMA_INSTALLED_MODULE;
+        if (fileExists(installed)) return installed;
+    }
+#endif
+    return beside;
 }
 
 bool ModuleHost::load(const std::string& path, std::string& error) {

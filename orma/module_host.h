@@ -9,7 +9,8 @@
 
 #include "module/hyperlink_pe.h"
 
-/// The module built beside the running program.
+/// The module built beside the running program; where there is none, the installed module
+/// that an installed orma finds through its own location (lib/orma/ beside its bin/).
 std::string defaultModulePath();
 
 class ModuleHost {
