@@ -3,57 +3,28 @@
 #include <atomic>
 #include <cassert>
 #include <initializer_list>
-#include <new>
 
-#include "allocation_hook_reach.h"
+#include "allocation_hook_core.h"
 #include "host/heap.h"
 #include "host/result_buffer.h"
 
-namespace {
+namespace AllocationHookState {
 
-// Plain atomics, constant-initialised: usable by allocations made before main and after it.
 std::atomic<bool> counting{false};
 std::atomic<std::int64_t> news{0};
 std::atomic<std::int64_t> deletes{0};
 std::atomic<std::int64_t> mallocs{0};
 std::atomic<std::int64_t> reallocs{0};
 std::atomic<std::int64_t> frees{0};
-
-std::atomic<std::int64_t> failAt{0};  // 0: no injection
+std::atomic<std::int64_t> failAt{0};
 std::atomic<bool> failAllAfter{false};
 std::atomic<std::int64_t> calls{0};
 
-void count(std::atomic<std::int64_t>& counter) {
-    if (counting.load(std::memory_order_relaxed)) counter.fetch_add(1, std::memory_order_relaxed);
-}
+}  // namespace AllocationHookState
 
-// Counts one allocation call while an injection is armed; true when it is to fail.
-bool refuseThisCall() {
-    const std::int64_t nth = failAt.load(std::memory_order_relaxed);
-    if (nth == 0) return false;
-    const std::int64_t call = calls.fetch_add(1, std::memory_order_relaxed) + 1;
-    return call == nth || (call > nth && failAllAfter.load(std::memory_order_relaxed));
-}
+using namespace AllocationHookState;
 
-// A size of 0 is given a block of 1, so that every platform answers alike.
-void* newBlock(std::size_t size) {
-    if (refuseThisCall()) return nullptr;
-    void* block = kRealAllocator.malloc(size == 0 ? 1 : size);
-    if (block != nullptr) count(news);
-    return block;
-}
-
-void* newBlockOrThrow(std::size_t size) {
-    void* block = newBlock(size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-void deleteBlock(void* block) {
-    if (block == nullptr) return;
-    count(deletes);
-    kRealAllocator.free(block);
-}
+namespace {
 
 AllocationCounts current() {
     AllocationCounts counts;
@@ -66,45 +37,6 @@ AllocationCounts current() {
 }
 
 }  // namespace
-
-void* hookedMalloc(std::size_t size) {
-    if (refuseThisCall()) return nullptr;
-    void* block = kRealAllocator.malloc(size == 0 ? 1 : size);
-    if (block != nullptr) count(mallocs);
-    return block;
-}
-
-void* hookedCalloc(std::size_t number, std::size_t size) {
-    if (refuseThisCall()) return nullptr;
-    void* block = kRealAllocator.calloc(number == 0 ? 1 : number, size == 0 ? 1 : size);
-    if (block != nullptr) count(mallocs);
-    return block;
-}
-
-void* hookedRealloc(void* block, std::size_t size) {
-    if (block == nullptr) return hookedMalloc(size);
-    if (refuseThisCall()) return nullptr;
-    void* moved = kRealAllocator.realloc(block, size == 0 ? 1 : size);
-    if (moved != nullptr) count(reallocs);
-    return moved;
-}
-
-void hookedFree(void* block) {
-    if (block == nullptr) return;
-    count(frees);
-    kRealAllocator.free(block);
-}
-
-void* operator new(std::size_t size) { return newBlockOrThrow(size); }
-void* operator new[](std::size_t size) { return newBlockOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return newBlock(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return newBlock(size); }
-void operator delete(void* block) noexcept { deleteBlock(block); }
-void operator delete[](void* block) noexcept { deleteBlock(block); }
-void operator delete(void* block, std::size_t) noexcept { deleteBlock(block); }
-void operator delete[](void* block, std::size_t) noexcept { deleteBlock(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { deleteBlock(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { deleteBlock(block); }
 
 AllocationCounts AllocationCounts::operator-(const AllocationCounts& earlier) const {
     AllocationCounts d;
