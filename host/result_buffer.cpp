@@ -53,11 +53,19 @@ int oxutRelRb(ResultBuffer* list) {
 // is freed as the caller expects; only an unknown code ends the reading, since the type of the
 // value after it cannot be known.
 ResultBuffer* oxutBuildList(int code, ...) {
+    va_list args;
+    va_start(args, code);
+    ResultBuffer* const list = oxutBuildListV(code, args);
+    va_end(args);
+    return list;
+}
+
+ResultBuffer* oxutBuildListV(int code, va_list values) {
     ResultBuffer* head = nullptr;
     ResultBuffer* tail = nullptr;
     bool failed = false;
     va_list args;
-    va_start(args, code);
+    va_copy(args, values);
     for (; code != 0; code = va_arg(args, int)) {
         if (code == OxXd::kSpliceList) {
             ResultBuffer* spliced = va_arg(args, ResultBuffer*);

@@ -1,6 +1,7 @@
 // Result-buffer lists: the value types of codes, building lists with oxutBuildList (the 5023
 // splice above all), and that a refused build frees what it built and what it took in.
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -57,6 +58,23 @@ TEST(BuildList, EveryValueTypeIsStoredAsGiven) {
 }
 
 TEST(BuildList, NoPairsGiveNoList) { EXPECT_EQ(oxutBuildList(0), nullptr); }
+
+// Two lists from one forwarded argument list: the second read finds the same pairs.
+std::vector<Lines> forwardedTwice(int code, ...) {
+    va_list values;
+    va_start(values, code);
+    OwnedList first(oxutBuildListV(code, values));
+    OwnedList second(oxutBuildListV(code, values));
+    va_end(values);
+    return {describe(first.get()), describe(second.get())};
+}
+
+TEST(BuildListV, ReadsTheCallersArgumentsWithoutUsingThemUp) {
+    const double point[3] = {1.0, 2.0, 3.0};
+    const std::vector<Lines> lists = forwardedTwice(1000, "a", 1010, point, 1040, 0.5, 1070, -3, 1071, 7, 0);
+    EXPECT_EQ(lists[0], (Lines{"1000 a", "1010 1,2,3", "1040 0.5", "1070 -3", "1071 7"}));
+    EXPECT_EQ(lists[1], lists[0]);
+}
 
 TEST(NewRb, IsOneNodeWithAZeroValue) {
     OwnedList text(oxutNewRb(1000));

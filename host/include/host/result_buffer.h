@@ -6,6 +6,7 @@
 // texts they hold. Nodes and texts come from the host's ordinary allocator.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "host/export.h"
@@ -67,6 +68,9 @@ struct ResultBuffer {
 /// for splicing is freed then, except lists given after an unknown code (the arguments past it
 /// cannot be read; those lists stay the caller's).
 OXHOST_API ResultBuffer* oxutBuildList(int code, ...);
+/// oxutBuildList for an argument list the caller has started: the pairs after `code` come from
+/// `values`. For callers that forward their own variable arguments.
+OXHOST_API ResultBuffer* oxutBuildListV(int code, va_list values);
 /// A single new node with the given code and a zero value (a null text); null when out of
 /// memory.
 OXHOST_API ResultBuffer* oxutNewRb(int code);
