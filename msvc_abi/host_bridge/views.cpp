@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "msvc_abi/host_bridge/oxhost_msvc.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -143,3 +145,9 @@ void connectForeignObjects() {
 }
 
 }  // namespace bridge
+
+void* oxmsViewOf(OxcObject* host) { return bridge::viewOf(host); }
+
+OxcObject* oxmsHostObjectOf(const void* object) {
+    return bridge::hostObject(static_cast<const OxRxObject*>(object));
+}
