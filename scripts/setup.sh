@@ -7,6 +7,9 @@ ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libg
                       libbenchmark-dev nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev python3)
 # Packages of the 32-bit Windows build and of running it.
 ORMA_WINDOWS_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+# Packages of the build in the C++ ABI of Microsoft's compiler, beside the Windows ones: clang's
+# linker for that ABI (lld-link) and the LLVM archiver.
+ORMA_MSVC_ABI_PACKAGES=(clang lld llvm)
 
 orma_missing_packages() {
   local missing=() package

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, builds every configuration and runs
 # every test in it: native, AddressSanitizer + UndefinedBehaviorSanitizer (with a bounded fuzzing
-# run), ThreadSanitizer (the string's thread stress), and 32-bit Windows under wine.
+# run), ThreadSanitizer (the string's thread stress), and 32-bit Windows under wine, built with
+# mingw-w64 and in the C++ ABI of Microsoft's compiler.
 #   scripts/test.sh            all configurations
-#   scripts/test.sh native     only the named ones (native asan tsan windows)
+#   scripts/test.sh native     only the named ones (native asan tsan windows windows-msvc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(native asan tsan windows)
+[ ${#stages[@]} -eq 0 ] && stages=(native asan tsan windows windows-msvc)
 jobs=$(nproc)
 fuzz_seconds=${ORMA_FUZZ_SECONDS:-60}
 timings=()
@@ -21,7 +22,7 @@ timed() {
   shift
   echo "=== $name"
   "$@"
-  timings+=("$(printf '%-10s %4ds' "$name" $((SECONDS - start)))")
+  timings+=("$(printf '%-12s %4ds' "$name" $((SECONDS - start)))")
 }
 
 build_and_test() {
@@ -53,14 +54,18 @@ tsan() {
 }
 
 # The wine server the Windows tests run under is started and stopped by the tests' own fixtures
-# (cmake/wine.cmake), so this is the same as for the others.
+# (cmake/wine.cmake), so these are the same as for the others.
 windows() { build_and_test windows; }
 
-timed setup orma_install "${ORMA_NATIVE_PACKAGES[@]}" $(want windows && echo "${ORMA_WINDOWS_PACKAGES[@]}")
-for stage in native asan tsan windows; do
-  if want "$stage"; then timed "$stage" "$stage"; fi
+windows_msvc() { build_and_test windows-msvc; }
+
+timed setup orma_install "${ORMA_NATIVE_PACKAGES[@]}" \
+  $(want windows && echo "${ORMA_WINDOWS_PACKAGES[@]}") \
+  $(want windows-msvc && echo "${ORMA_WINDOWS_PACKAGES[@]}" "${ORMA_MSVC_ABI_PACKAGES[@]}")
+for stage in native asan tsan windows windows-msvc; do
+  if want "$stage"; then timed "$stage" "${stage//-/_}"; fi
 done
 
 echo "=== all tests passed; wall time per stage:"
 printf '  %s\n' "${timings[@]}"
-echo "  total      ${SECONDS}s"
+echo "  total        ${SECONDS}s"
