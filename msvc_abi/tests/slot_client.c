@@ -146,6 +146,14 @@ static OxcObject* newObject(const char* className) { return oxcClassCreate(oxcHo
 
 /* --- The checks ------------------------------------------------------------------------------- */
 
+/* The collection a single-object read of `object` hands out, the read expected to succeed. */
+static void* readObject(void* pe, void* object, bool oneOnly, const char* what) {
+    void* read = NULL;
+    expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, object, &read, oneOnly, false), kOk, what);
+    expect(read != NULL, "a read hands out a collection");
+    return read;
+}
+
 static void checkRuntimeEntries(void* pe, void* cls, void* unrelated) {
     expect(ENTRY(pe, kExtensionIsA, ObjectGetter)(pe) == cls, "isA is the class found by name");
     expect(ENTRY(pe, kExtensionClone, ObjectGetter)(pe) == NULL, "clone gives no copy");
@@ -168,10 +176,7 @@ static void checkHyperlinkEntries(void* pe) {
 
     /* The entity: an empty read, filled through the collection's table, stored. */
     Opened object = openObject(entity, kForWrite);
-    void* read = NULL;
-    expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, object.view, &read, false, false), kOk,
-                 "read an object without hyperlinks");
-    expect(read != NULL, "the read hands out a collection");
+    void* read = readObject(pe, object.view, false, "read an object without hyperlinks");
     if (read == NULL) return;
     expectCount(count(read), 0, "a new read of nothing is empty");
     ENTRY(read, kCollectionAddTail, Add)(read, "b", "B", "");
@@ -203,9 +208,7 @@ static void checkHyperlinkEntries(void* pe) {
 
     /* The definition, through a block reference. */
     object = openObject(definition, kForWrite);
-    read = NULL;
-    expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, object.view, &read, false, false), kOk,
-                 "read the definition");
+    read = readObject(pe, object.view, false, "read the definition");
     if (read != NULL) {
         ENTRY(read, kCollectionAddTail, Add)(read, "d", "", "");
         expectStatus(ENTRY(pe, kExtensionStore, Store)(pe, object.view, read), kOk, "store on the definition");
@@ -220,9 +223,7 @@ static void checkHyperlinkEntries(void* pe) {
     expectCount(n, 3, "count of the entity");
     expectStatus(ENTRY(pe, kExtensionHasObject, HasObject)(pe, object.view, &has, false), kOk, "test of the entity");
     expect(has, "the entity has hyperlinks");
-    read = NULL;
-    expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, object.view, &read, true, false), kOk,
-                 "read the entity, oneOnly");
+    read = readObject(pe, object.view, true, "read the entity, oneOnly");
     if (read != NULL) {
         expectText(namesOf(read, names, sizeof names), "a@0", "the entity, oneOnly");
         destroy(read);
@@ -230,9 +231,7 @@ static void checkHyperlinkEntries(void* pe) {
     oxcObjectClose(object.host);
 
     object = openObject(reference, kForRead);
-    read = NULL;
-    expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, object.view, &read, false, false), kOk,
-                 "read the reference");
+    read = readObject(pe, object.view, false, "read the reference");
     if (read != NULL) {
         expectText(namesOf(read, names, sizeof names), "d@1", "the reference gives its definition's");
         if (count(read) == 1) expect(!isOutermost(item(read, 0)), "level 1 is not outermost");
