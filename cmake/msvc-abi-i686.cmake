@@ -38,8 +38,9 @@ set(ORMA_CXX_HEADERS "${_orma_gcc_cxx}" CACHE PATH "header-only C++ library head
 # architecture named.
 set(_orma_common "-fgnuc-version=4.2.1 -D_X86_=1 -isystem ${ORMA_MINGW_HEADERS}")
 set(CMAKE_C_FLAGS_INIT "${_orma_common}")
-# msvc_abi/include holds the one header of the C++ library that needs standing in for (<memory>).
-set(_orma_cxx_include "${CMAKE_CURRENT_LIST_DIR}/../msvc_abi/include")
+# msvc_abi/cxx_library holds the one header of the C++ library that needs standing in for
+# (<memory>).
+set(_orma_cxx_include "${CMAKE_CURRENT_LIST_DIR}/../msvc_abi/cxx_library")
 set(CMAKE_CXX_FLAGS_INIT
     "-fno-exceptions -fno-rtti -isystem ${_orma_cxx_include} -isystem ${ORMA_CXX_HEADERS} -isystem ${ORMA_CXX_HEADERS}/i686-w64-mingw32 ${_orma_common}")
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <new>
 
-#include "host/c_interface/handles.h"
+#include "handles.h"
 
 using oxc::as;
 using oxc::handle;

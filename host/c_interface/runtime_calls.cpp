@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/c_interface/handles.h"
+#include "handles.h"
 
 using oxc::as;
 using oxc::handle;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "host/c_interface/handles.h"
+#include "handles.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "msvc_abi/host_bridge/views.h"
+#include "views.h"
 
 using bridge::hostDbObject;
 using bridge::hostClassView;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "msvc_abi/host_bridge/views.h"
+#include "views.h"
 
 namespace {
 

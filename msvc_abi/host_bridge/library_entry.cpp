@@ -5,7 +5,7 @@
 #endif
 #include <windows.h>
 
-#include "msvc_abi/host_bridge/views.h"
+#include "views.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     if (reason == DLL_PROCESS_ATTACH) {

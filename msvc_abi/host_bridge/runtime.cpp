@@ -2,7 +2,10 @@
 // object the view stands for.
 #include <new>
 
-#include "msvc_abi/host_bridge/views.h"
+#include "views.h"
+
+// The state of these classes is the host's; in this ABI their own fields stay unused.
+#pragma clang diagnostic ignored "-Wunused-private-field"
 
 using bridge::hostClassView;
 using bridge::hostObject;

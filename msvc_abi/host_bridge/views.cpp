@@ -1,8 +1,8 @@
-#include "msvc_abi/host_bridge/views.h"
+#include "views.h"
 
 #include <new>
 
-#include "msvc_abi/host_bridge/oxhost_msvc.h"
+#include "msvc_abi/oxhost_msvc.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

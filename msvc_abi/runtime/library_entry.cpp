@@ -6,7 +6,7 @@
 #endif
 #include <windows.h>
 
-#include "msvc_abi/runtime/static_init.h"
+#include "static_init.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 

@@ -3,7 +3,7 @@
 // status.
 #include <cstdlib>
 
-#include "msvc_abi/runtime/static_init.h"
+#include "static_init.h"
 
 int main(int argc, char** argv);
 

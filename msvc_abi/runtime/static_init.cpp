@@ -1,4 +1,4 @@
-#include "msvc_abi/runtime/static_init.h"
+#include "static_init.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
  * the module is an explicit place in an operation table and an explicit thiscall. It loads the
  * module through the host, finds the extension by its class name, and calls every operation of
  * the extension, of the collections it hands out and of their hyperlinks by the places of
- * msvc_abi/operation_slots.h; it never sees a C++ declaration of them. Not called: the
+ * msvc_abi/include/msvc_abi/operation_slots.h; it never sees a C++ declaration of them. Not called: the
  * destructors of the extension object, which belongs to the module, and of a hyperlink, which
  * belongs to its collection.
  * Prints each failed check and exits with the number that failed. */
@@ -16,7 +16,7 @@
 #include <windows.h>
 
 #include "host/c_interface/oxhost_c.h"
-#include "msvc_abi/host_bridge/oxhost_msvc.h"
+#include "msvc_abi/oxhost_msvc.h"
 #include "msvc_abi/operation_slots.h"
 
 #define THISCALL __attribute__((thiscall))
