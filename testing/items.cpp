@@ -123,3 +123,18 @@ Items peUrlRecord(const Items& entries) {
     record.insert(record.end(), entries.begin(), entries.end());
     return record;
 }
+
+Items itemsOf(cases::ItemRows rows) {
+    Items items;
+    for (const cases::ItemRow& row : rows) {
+        Item item;
+        item.code = row.code;
+        if (OxXd::valueTypeOf(row.code) == OxXd::ValueType::kText) {
+            item.text = row.text;
+        } else {
+            item.integer = row.integer;
+        }
+        items.push_back(item);
+    }
+    return items;
+}

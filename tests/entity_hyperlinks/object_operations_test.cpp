@@ -6,12 +6,29 @@
 #include <string>
 
 #include "extension_fixture.h"
+#include "testing/cases/object_cases.h"
 #include "testing/failure_context.h"
 #include "testing/print_capture.h"
 
-namespace {
+// Each failing row prints in full; GoogleTest finds the printers beside the rows' types.
+namespace cases {
 
-const char kDefinitionMessage[] = "\noxdbOpenObject of Block Definition failed:";
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.name << ": own " << itemsOf(c.own) << ", definition " << itemsOf(c.definition)
+         << (c.oneOnly ? ", oneOnly" : "") << (c.ignoreBlockDef ? ", ignoreBlockDef" : "") << ", expected "
+         << linksOf(c.expected) << (c.definitionOpened ? ", definition opened" : ", definition not opened");
+}
+void PrintTo(const ObstacleCase& c, std::ostream* out) { *out << c.name << " -> " << Orma::statusName(c.status); }
+void PrintTo(const StoreCase& c, std::ostream* out) {
+    *out << c.name << ": old " << itemsOf(c.old) << ", stored " << linksOf(c.stored)
+         << (c.oversized ? " and an oversized one" : "") << (c.openForRead ? ", open for read" : "") << " -> "
+         << Orma::statusName(c.status) << ", kept " << (c.present ? "" : "no record ") << itemsOf(c.kept)
+         << ", read back " << linksOf(c.readBack);
+}
+
+}  // namespace cases
+
+namespace {
 
 using ObjectTest = ExtensionTest;
 
@@ -32,46 +49,19 @@ TEST_F(ObjectTest, ObjectWithoutHyperlinksGivesAnEmptyCollection) {
     EXPECT_FALSE(s.has);
 }
 
-struct ReferenceCase {
-    const char* name;
-    Items own;
-    Items definition;
-    bool oneOnly;
-    bool ignoreBlockDef;
-    Links expected;
-    bool definitionOpened;
-};
-
-std::ostream& operator<<(std::ostream& out, const ReferenceCase& c) {
-    out << c.name << ": own " << c.own << ", definition " << c.definition << (c.oneOnly ? ", oneOnly" : "")
-        << (c.ignoreBlockDef ? ", ignoreBlockDef" : "") << ", expected [";
-    for (std::size_t i = 0; i < c.expected.size(); ++i) out << (i ? ", " : "") << c.expected[i];
-    return out << "]" << (c.definitionOpened ? ", definition opened" : ", definition not opened");
-}
-
-const ReferenceCase kReferenceCases[] = {
-    {"definition_only", {}, {text("a"), text("b")}, false, false, {{"a", "", "", 1}, {"b", "", "", 1}}, true},
-    {"own_then_definition", {text("o")}, {text("a"), text("b")}, false, false,
-     {{"o", "", "", 0}, {"a", "", "", 1}, {"b", "", "", 1}}, true},
-    {"one_only_with_own_hyperlinks", {text("o1"), text("o2")}, {text("a")}, true, false, {{"o1", "", "", 0}},
-     false},
-    {"one_only_without_own_hyperlinks", {}, {text("a"), text("b")}, true, false, {{"a", "", "", 1}}, true},
-    {"one_only_with_none_anywhere", {}, {}, true, false, {}, true},
-    {"ignore_block_def_without_own", {}, {text("a")}, false, true, {}, false},
-    {"ignore_block_def_with_own", {text("o")}, {text("a")}, false, true, {{"o", "", "", 0}}, false},
-};
+using cases::ReferenceCase;
 
 class ReferenceReads : public ObjectTest, public ::testing::WithParamInterface<ReferenceCase> {};
 
 TEST_P(ReferenceReads, GiveOwnHyperlinksThenTheDefinitionsOneLevelDeeper) {
     const ReferenceCase& c = GetParam();
     OxDbObjectId definition;
-    const OxDbObjectId reference = addReference(c.own, c.definition, &definition);
+    const OxDbObjectId reference = addReference(itemsOf(c.own), itemsOf(c.definition), &definition);
 
     PrintCapture printed;
     const ReadResult result = read(reference, c.oneOnly, c.ignoreBlockDef);
     EXPECT_EQ(result.status, Orma::eOk);
-    EXPECT_EQ(result.links, c.expected);
+    EXPECT_EQ(result.links, linksOf(c.expected));
     EXPECT_TRUE(printed.texts().empty()) << printed.all();
 
     const OxDbOpenStats stats = objectOf(definition)->openStats();
@@ -79,7 +69,7 @@ TEST_P(ReferenceReads, GiveOwnHyperlinksThenTheDefinitionsOneLevelDeeper) {
     EXPECT_EQ(stats.readers, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReferenceReads, ::testing::ValuesIn(kReferenceCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceReads, ::testing::ValuesIn(cases::kReferenceCases),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -125,17 +115,8 @@ TEST_F(ObjectTest, ObjectsThatAreNotBlockReferencesGiveTheirOwnRecordOnly) {
 
 // A block definition that cannot be opened: the message once, the open status, and the
 // reference's own hyperlinks kept, also by the count and the test.
-enum class Obstacle { kHeldOpenForWrite, kErased, kInjectedOpenFailure, kWrongClass, kNullId };
-
-struct ObstacleCase {
-    const char* name;
-    Obstacle obstacle;
-    Orma::ErrorStatus status;
-};
-
-std::ostream& operator<<(std::ostream& out, const ObstacleCase& c) {
-    return out << c.name << " -> " << Orma::statusName(c.status);
-}
+using cases::Obstacle;
+using cases::ObstacleCase;
 
 class UnopenableDefinition : public ObjectTest, public ::testing::WithParamInterface<ObstacleCase> {};
 
@@ -172,7 +153,7 @@ TEST_P(UnopenableDefinition, PrintsOnceReturnsTheStatusAndKeepsOwnHyperlinks) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_TRUE(result.gotCollection);
         EXPECT_EQ(result.links, (Links{{"own1", "", "", 0}, {"own2", "", "", 0}}));
-        EXPECT_EQ(printed.texts(), std::vector<std::string>{kDefinitionMessage});
+        EXPECT_EQ(printed.texts(), textsOf({cases::kDefinitionMessage}));
     }
     {
         PrintCapture printed;
@@ -181,7 +162,7 @@ TEST_P(UnopenableDefinition, PrintsOnceReturnsTheStatusAndKeepsOwnHyperlinks) {
         EXPECT_EQ(s.count, 2);
         EXPECT_EQ(s.hasStatus, Orma::eOk);  // the test stops at the reference's first hyperlink
         EXPECT_TRUE(s.has);
-        EXPECT_EQ(printed.texts(), std::vector<std::string>{kDefinitionMessage});
+        EXPECT_EQ(printed.texts(), textsOf({cases::kDefinitionMessage}));
     }
 
     if (writer != nullptr) {
@@ -195,12 +176,7 @@ TEST_P(UnopenableDefinition, PrintsOnceReturnsTheStatusAndKeepsOwnHyperlinks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Obstacles, UnopenableDefinition,
-    ::testing::Values(ObstacleCase{"held_open_for_write", Obstacle::kHeldOpenForWrite, Orma::eWasOpenForWrite},
-                      ObstacleCase{"erased", Obstacle::kErased, Orma::eWasErased},
-                      ObstacleCase{"open_refused", Obstacle::kInjectedOpenFailure, Orma::eNotApplicable},
-                      ObstacleCase{"not_a_block_definition", Obstacle::kWrongClass, Orma::eWrongObjectType},
-                      ObstacleCase{"null_id", Obstacle::kNullId, Orma::eNullObjectId}),
+    Obstacles, UnopenableDefinition, ::testing::ValuesIn(cases::kObstacleCases),
     [](const ::testing::TestParamInfo<ObstacleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectTest, UnopenableDefinitionWithoutOwnHyperlinksFailsTheTestToo) {
@@ -211,7 +187,7 @@ TEST_F(ObjectTest, UnopenableDefinitionWithoutOwnHyperlinksFailsTheTestToo) {
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.hasStatus, Orma::eNullObjectId);
     EXPECT_FALSE(s.has);
-    EXPECT_EQ(printed.texts(), (std::vector<std::string>{kDefinitionMessage, kDefinitionMessage}));
+    EXPECT_EQ(printed.texts(), textsOf({cases::kDefinitionMessage, cases::kDefinitionMessage}));
 }
 
 TEST_F(ObjectTest, NullObjectGivesAnEmptyCollectionAndInvalidInput) {
@@ -238,23 +214,33 @@ TEST_F(ObjectTest, NullObjectGivesAnEmptyCollectionAndInvalidInput) {
 
 using Store = ObjectTest;
 
-TEST_F(Store, ReplacesTheOldRecord) {
-    const OxDbObjectId id =
-        addEntity({text("old"), groupOpen(), text("d"), text("s"), groupOpen(), int32(1), groupClose(), groupClose()});
-    const CollectionPtr collection = collectionOf({{"new", "", "", 0}, {"", "nd", "", 0}});
-    EXPECT_EQ(store(id, collection.get()), Orma::eOk);
-    EXPECT_EQ(recordOf(id), (Items{text("new"), text(""), groupOpen(), text("nd"), groupClose()}));
+using cases::StoreCase;
+
+class Stores : public ObjectTest, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(Stores, GiveTheHostsStatusAndLeaveTheRecordTheyWroteOrTheOldOne) {
+    const StoreCase& c = GetParam();
+    const OxDbObjectId id = addEntity(itemsOf(c.old));
+    Links stored = linksOf(c.stored);
+    if (c.oversized) stored.push_back(Link{std::string(OxDb::kMaxExtendedDataBytes, 'x'), "", "", 0});
+    const CollectionPtr collection = collectionOf(stored);
+
+    if (c.openForRead) {
+        OxDbObject* object = nullptr;
+        ASSERT_EQ(oxdbOpenOxDbObject(object, id, OxDb::kForRead), Orma::eOk);
+        EXPECT_EQ(extension->setHyperlinkCollection(object, collection.get()), c.status);
+        EXPECT_EQ(object->close(), Orma::eOk);
+    } else {
+        EXPECT_EQ(store(id, collection.get()), c.status);
+    }
+    bool present = !c.present;
+    EXPECT_EQ(recordOf(id, &present), itemsOf(c.kept));
+    EXPECT_EQ(present, c.present);
+    EXPECT_EQ(read(id).links, linksOf(c.readBack));
 }
 
-TEST_F(Store, EmptyCollectionRemovesTheHyperlinks) {
-    const OxDbObjectId id = addEntity({text("a"), text("b")});
-    const CollectionPtr empty = newCollection();
-    EXPECT_EQ(store(id, empty.get()), Orma::eOk);
-    bool present = true;
-    recordOf(id, &present);
-    EXPECT_FALSE(present);
-    EXPECT_TRUE(read(id).links.empty());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, Stores, ::testing::ValuesIn(cases::kStoreCases),
+                         [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Store, RegistersTheApplicationInTheObjectsDatabaseAndLeavesOtherDataAlone) {
     OxDbRegAppTableRecord* other = nullptr;
@@ -299,29 +285,6 @@ TEST_F(Store, NullCollectionIsRefusedAndChangesNothing) {
     const OxDbObjectId id = addEntity({text("kept")});
     EXPECT_EQ(store(id, nullptr), Orma::eInvalidInput);
     EXPECT_EQ(read(id).links, (Links{{"kept", "", "", 0}}));
-}
-
-TEST_F(Store, RefusedWriteOverTheSizeLimitPutsTheOldRecordBack) {
-    const Items old = {text("old"), groupOpen(), text("d"), text("s"), groupOpen(), int32(1), groupClose(),
-                       groupClose(), text("second")};
-    const OxDbObjectId id = addEntity(old);
-    const std::string huge(OxDb::kMaxExtendedDataBytes, 'x');
-    const CollectionPtr collection = collectionOf({{"small", "", "", 0}, {huge, "", "", 0}});
-
-    EXPECT_EQ(store(id, collection.get()), Orma::eExtendedDataTooLarge);
-    EXPECT_EQ(recordOf(id), old);
-    EXPECT_EQ(read(id).links, (Links{{"old", "d", "s", 0}, {"second", "", "", 0}}));
-}
-
-TEST_F(Store, ObjectOpenForReadOnlyRefusesTheWriteAndKeepsItsRecord) {
-    const Items old = {text("old")};
-    const OxDbObjectId id = addEntity(old);
-    const CollectionPtr collection = collectionOf({{"new", "", "", 0}});
-    OxDbObject* object = nullptr;
-    ASSERT_EQ(oxdbOpenOxDbObject(object, id, OxDb::kForRead), Orma::eOk);
-    EXPECT_EQ(extension->setHyperlinkCollection(object, collection.get()), Orma::eNotOpenForWrite);
-    EXPECT_EQ(object->close(), Orma::eOk);
-    EXPECT_EQ(recordOf(id), old);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/result_buffer.h"
+#include "testing/cases/rows.h"
 #include "testing/owned_list.h"
 
 /// One item: its code and a value of the code's type (OxXd::valueTypeOf); the fields that type
@@ -44,6 +45,9 @@ std::ostream& operator<<(std::ostream& out, const Items& items);
 OwnedList buildList(const Items& items);
 /// The items of `list`, from its first node on; a null text reads as the empty one.
 Items itemsOf(const ResultBuffer* list);
+
+/// The items of rows of a case table (testing/cases/rows.h).
+Items itemsOf(cases::ItemRows rows);
 
 /// The "PE_URL" record of `entries`: the application item 1001 "PE_URL", then the entries.
 Items peUrlRecord(const Items& entries);

@@ -11,6 +11,7 @@
 
 #include "hyperlink/collection.h"
 #include "hyperlink/hyperlink.h"
+#include "testing/cases/rows.h"
 
 /// A hyperlink as a value: its three texts and its nesting level.
 struct Link {
@@ -52,6 +53,13 @@ inline Links linksOf(const OxDbHyperlinkCollection* collection) {
         const OxDbHyperlink* h = collection->item(i);
         links.push_back(Link{h->name(), h->description(), h->subLocation(), h->nestingLevel()});
     }
+    return links;
+}
+
+/// The hyperlinks of rows of a case table (testing/cases/rows.h).
+inline Links linksOf(cases::LinkRows rows) {
+    Links links;
+    for (const cases::LinkRow& row : rows) links.push_back(Link{row.name, row.description, row.subLocation, row.level});
     return links;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/print.h"
+#include "testing/cases/rows.h"
 
 class PrintCapture {
 public:
@@ -26,3 +27,6 @@ private:
     OxPrintSink mPrevious;
     void* mPreviousContext;
 };
+
+/// Texts of a case table (testing/cases/rows.h), as PrintCapture::texts() lists them.
+inline std::vector<std::string> textsOf(cases::TextRows rows) { return std::vector<std::string>(rows.begin(), rows.end()); }
