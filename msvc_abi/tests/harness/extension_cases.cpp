@@ -65,7 +65,7 @@ void runRecordCases(Checks& checks) {
             const Read read = fixture.read(readFrom, c.oneOnly, false);
             checks.expectStatus(read.status, Orma::eOk, level == 0 ? "read on an entity" : "read through a reference");
             cases::LinkRow due[kMostLinks];
-            const std::size_t dueCount = atLevel(c.hyperlinks, level, due, kMostLinks);
+            const std::size_t dueCount = joinedAtLevel({}, c.hyperlinks, level, due, kMostLinks);
             expectLinks(checks, read.collection, due, dueCount,
                         level == 0 ? "hyperlinks on an entity" : "hyperlinks in a block definition");
             delete read.collection;

@@ -11,70 +11,8 @@
 
 namespace {
 
-// Appends printf-style text to a fixed buffer, cutting what does not fit.
-class Text {
-public:
-    Text() { mText[0] = '\0'; }
-    template <typename... Arguments>
-    void add(const char* format, Arguments... arguments) {
-        if (mUsed + 1 >= sizeof mText) return;
-        const int written = std::snprintf(mText + mUsed, sizeof mText - mUsed, format, arguments...);
-        if (written > 0) mUsed += static_cast<std::size_t>(written) < sizeof mText - mUsed ? written : sizeof mText - mUsed - 1;
-    }
-    const char* text() const { return mText; }
-
-private:
-    char mText[1024];
-    std::size_t mUsed = 0;
-};
-
-// `text` in quotes after `separator`, its control characters escaped: the texts the module
-// prints begin with a line break.
-void addQuoted(Text& out, const char* separator, const char* text) {
-    out.add("%s\"", separator);
-    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at != 0; ++at) {
-        if (*at == '\n') {
-            out.add("\\n");
-        } else if (*at < 0x20 || *at == 0x7F) {
-            out.add("\\x%02X", *at);
-        } else {
-            out.add("%c", *at);
-        }
-    }
-    out.add("\"");
-}
-
-void describeLink(Text& out, const char* name, const char* description, const char* subLocation,
-                  std::int32_t level) {
-    out.add("{\"%s\", \"%s\", \"%s\", %d}", name, description, subLocation, static_cast<int>(level));
-}
-
-void describeItem(Text& out, std::int16_t code, const char* text, std::int32_t integer) {
-    if (OxXd::valueTypeOf(code) == OxXd::ValueType::kText) {
-        out.add("%d \"%s\"", code, text != nullptr ? text : "");
-    } else {
-        out.add("%d %d", code, static_cast<int>(integer));
-    }
-}
-
-bool sameText(const char* a, const char* b) {
-    return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
-}
-
 OxRxDynamicLinker* linker() {
     return static_cast<OxRxDynamicLinker*>(oxrxSysRegistry()->lookup("DynamicLinker"));
-}
-
-// A host list of `count` rows, in order; null for none.
-ResultBuffer* buildList(const cases::ItemRow* rows, std::size_t count) {
-    ResultBuffer* list = nullptr;
-    for (const cases::ItemRow* row = rows; row != rows + count; ++row) {
-        ResultBuffer* const node = OxXd::valueTypeOf(row->code) == OxXd::ValueType::kText
-                                       ? oxutBuildList(row->code, row->text, 0)
-                                       : oxutBuildList(row->code, static_cast<int>(row->integer), 0);
-        list = list == nullptr ? node : oxutBuildList(OxXd::kSpliceList, list, OxXd::kSpliceList, node, 0);
-    }
-    return list;
 }
 
 }  // namespace
@@ -125,56 +63,12 @@ bool PrintRecorder::expectPrinted(Checks& checks, cases::TextRows due, const cha
     if (same) return checks.expect(true, what);
     Text got;
     Text expected;
-    for (int i = 0; i < mCount; ++i) addQuoted(got, i > 0 ? ", " : "", mTexts[i]);
+    for (int i = 0; i < mCount; ++i) got.addQuoted(i > 0 ? ", " : "", mTexts[i]);
     if (mOverflow) got.add(" and more");
     index = 0;
-    for (const char* text : due) addQuoted(expected, index++ > 0 ? ", " : "", text);
+    for (const char* text : due) expected.addQuoted(index++ > 0 ? ", " : "", text);
     checks.fail(what, got.text(), expected.text());
     return false;
-}
-
-// --- Comparing hyperlinks ------------------------------------------------------------------------
-
-bool expectLinks(Checks& checks, const OxDbHyperlinkCollection* collection, const cases::LinkRow* due,
-                 std::size_t count, const char* what) {
-    const std::int32_t held = collection != nullptr ? collection->count() : -1;
-    bool same = held == static_cast<std::int32_t>(count);
-    for (std::int32_t i = 0; same && i < held; ++i) {
-        const OxDbHyperlink* h = collection->item(i);
-        const cases::LinkRow& row = due[i];
-        same = sameText(h->name(), row.name) && sameText(h->description(), row.description) &&
-               sameText(h->subLocation(), row.subLocation) && h->nestingLevel() == row.level;
-    }
-    if (same) return checks.expect(true, what);
-    Text got;
-    Text expected;
-    if (collection == nullptr) got.add("no collection");
-    for (std::int32_t i = 0; i < held; ++i) {
-        const OxDbHyperlink* h = collection->item(i);
-        if (i > 0) got.add(", ");
-        describeLink(got, h->name(), h->description(), h->subLocation(), h->nestingLevel());
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) expected.add(", ");
-        describeLink(expected, due[i].name, due[i].description, due[i].subLocation, due[i].level);
-    }
-    checks.fail(what, got.text(), expected.text());
-    return false;
-}
-
-bool expectLinks(Checks& checks, const OxDbHyperlinkCollection* collection, cases::LinkRows due, const char* what) {
-    return expectLinks(checks, collection, due.begin(), due.size(), what);
-}
-
-std::size_t atLevel(cases::LinkRows due, std::int32_t level, cases::LinkRow* out, std::size_t room) {
-    std::size_t count = 0;
-    for (const cases::LinkRow& row : due) {
-        if (count == room) break;
-        out[count] = row;
-        out[count].level = level;
-        ++count;
-    }
-    return count;
 }
 
 // --- ExtensionFixture ------------------------------------------------------------------------------
@@ -261,33 +155,8 @@ bool ExtensionFixture::expectRecord(OxDbObjectId id, const cases::ItemRow* due, 
     if (object == nullptr) return false;
     ResultBuffer* const list = object->extendedData("PE_URL");
     object->close();
-    bool same = (list != nullptr) == present;
-    const ResultBuffer* node = list != nullptr ? list->next : nullptr;
-    for (const cases::ItemRow* at = due; same && at != due + count; ++at) {
-        const cases::ItemRow& row = *at;
-        same = node != nullptr && node->type == row.code &&
-               (OxXd::valueTypeOf(row.code) == OxXd::ValueType::kText ? sameText(node->value.text, row.text)
-                                                                       : node->value.int32 == row.integer);
-        if (node != nullptr) node = node->next;
-    }
-    same = same && node == nullptr;
-    if (same) {
-        mChecks.expect(true, what);
-    } else {
-        Text got;
-        Text expected;
-        if (list == nullptr) got.add("no record");
-        for (const ResultBuffer* n = list != nullptr ? list->next : nullptr; n != nullptr; n = n->next) {
-            got.add(n != list->next ? ", " : "");
-            describeItem(got, n->type, n->value.text, n->value.int32);
-        }
-        if (!present) expected.add("no record");
-        for (const cases::ItemRow* at = due; at != due + count; ++at) {
-            expected.add(at != due ? ", " : "");
-            describeItem(expected, at->code, at->text, at->integer);
-        }
-        mChecks.fail(what, got.text(), expected.text());
-    }
+    bool same = mChecks.expect((list != nullptr) == present, present ? "a record is there" : "no record is there");
+    if (list != nullptr) same = expectItems(mChecks, list->next, due, count, what) && same;
     oxutRelRb(list);
     return same;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "checks.h"
+#include "values.h"
 #include "host/database.h"
 #include "host/runtime.h"
 #include "module/hyperlink_pe.h"
@@ -126,10 +127,3 @@ private:
     int mCount = 0;
 };
 
-/// Whether `collection` holds exactly `due`, in order; a failure prints both.
-bool expectLinks(Checks& checks, const OxDbHyperlinkCollection* collection, cases::LinkRows due, const char* what);
-/// `due`, with every level replaced by `level`, into `out` (room for `room` rows); the count.
-std::size_t atLevel(cases::LinkRows due, std::int32_t level, cases::LinkRow* out, std::size_t room);
-/// The same comparison against rows already laid out in an array.
-bool expectLinks(Checks& checks, const OxDbHyperlinkCollection* collection, const cases::LinkRow* due,
-                 std::size_t count, const char* what);
