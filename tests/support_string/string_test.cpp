@@ -7,8 +7,16 @@
 #include <ostream>
 #include <string>
 
-#include "support/string.h"
 #include "string_heap_fixture.h"
+#include "support/string.h"
+#include "testing/cases/string_cases.h"
+
+// Rows print as their names; GoogleTest finds the printers beside the rows' types.
+namespace cases {
+
+void PrintTo(const EmptyAssignment& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace cases
 
 namespace {
 
@@ -168,12 +176,7 @@ TEST_F(SkStringSharing, TheLastOfSeveralOwnersFreesTheBlockOnce) {
 }
 
 // The ways of storing an empty text: all behave as assigning "".
-struct EmptyAssignment {
-    const char* name;
-    void (*assign)(SkString& target);
-};
-
-std::ostream& operator<<(std::ostream& out, const EmptyAssignment& c) { return out << c.name; }
+using cases::EmptyAssignment;
 
 class SkStringEmptyAssignment : public StringHeapTest,
                                 public ::testing::WithParamInterface<EmptyAssignment> {};
@@ -202,14 +205,7 @@ TEST_P(SkStringEmptyAssignment, ACoOwnerMovesToSharedEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, SkStringEmptyAssignment,
-    ::testing::Values(EmptyAssignment{"empty_text", [](SkString& s) { s = ""; }},
-                      EmptyAssignment{"null_text", [](SkString& s) { s = nullptr; }},
-                      EmptyAssignment{"empty_string",
-                                      [](SkString& s) {
-                                          const SkString empty;
-                                          s = empty;
-                                      }}),
+    Forms, SkStringEmptyAssignment, ::testing::ValuesIn(cases::kEmptyAssignments),
     [](const ::testing::TestParamInfo<EmptyAssignment>& info) { return std::string(info.param.name); });
 
 TEST(SkStringSharedEmptyDeathTest, AStrayWriteToTheSharedEmptyRepresentationFaults) {
