@@ -73,9 +73,10 @@ public:
 };
 
 // Views of databases and heaps are made with their classes' constructors, which take the host
-// object from here when the thread that set it is theirs.
+// object from here when the thread that set it is theirs. Set and cleared under the view lock;
+// the thread is read by every such constructor, so it is read and written whole (volatile).
 void* adoptedHost = nullptr;
-DWORD adoptingThread = 0;
+volatile DWORD adoptingThread = 0;
 
 template <class View, class Make>
 View* adoptView(void* host, OxcPairKind kind, Make make) {
@@ -86,9 +87,11 @@ View* adoptView(void* host, OxcPairKind kind, Make make) {
     adoptedHost = host;
     adoptingThread = GetCurrentThreadId();
     View* const view = make();
-    adoptedHost = nullptr;
     adoptingThread = 0;
-    // The constructor paired it; a view that could not be paired still shows its host object.
+    adoptedHost = nullptr;
+    // A view that could not be paired still shows its host object; the next one asked for is
+    // made afresh.
+    if (view != nullptr) oxcPair(host, view, kind);
     return view;
 }
 
@@ -131,7 +134,7 @@ OxHeap* viewOf(OxcHeap* host) {
 }
 
 void* takeAdoptedHost() {
-    if (adoptedHost == nullptr || adoptingThread != GetCurrentThreadId()) return nullptr;
+    if (adoptingThread != GetCurrentThreadId() || adoptedHost == nullptr) return nullptr;
     void* const host = adoptedHost;
     adoptedHost = nullptr;
     return host;
