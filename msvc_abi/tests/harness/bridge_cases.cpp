@@ -1,7 +1,8 @@
 // The bridge's own ways, which the module's cases do not all reach: views of objects the host
 // made, twins of objects made on this side, foreign objects for this side's own classes, and the
-// host's lists built through a forwarded argument list.
-//   msvc_bridge_cases [views|twins|foreign|lists]
+// host's lists built through a forwarded argument list; and the start-up this build supplies.
+//   msvc_bridge_cases [views|twins|foreign|lists|startup]
+#include <cstdlib>
 #include <cstring>
 
 #include "checks.h"
@@ -135,6 +136,23 @@ void runListCases(Checks& checks) {
     checks.expect(oxutBuildList(OxXd::kText, "a", 999, "b", 0) == nullptr, "no list");
 }
 
+// An object with a constructor that cannot run at compile time (it reads a volatile): the
+// compiler files it under .CRT$XCU, and the program's entry runs it before main.
+volatile int startedValue = 7;
+struct Started {
+    Started() : value(startedValue) {}
+    int value;
+};
+Started started;
+int destroyedBeforeExit = 0;
+
+void runStartupCases(Checks& checks) {
+    checks.startCase("static_objects_are_constructed_before_main");
+    checks.expectEqual(started.value, 7, "the constructor ran");
+    checks.startCase("atexit_takes_functions");
+    checks.expectEqual(atexit([] { ++destroyedBeforeExit; }), 0, "registered");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +161,7 @@ int main(int argc, char** argv) {
         {"twins", runTwinCases},
         {"foreign", runForeignCases},
         {"lists", runListCases},
+        {"startup", runStartupCases},
     };
     return runSuites(argc, argv, suites);
 }
