@@ -46,13 +46,16 @@ struct WalkStep {
     std::uint64_t handle;
     std::uint64_t readFrom;
     std::string objectClass;
+    bool isBlockDefinition;
     std::string blockName;
 };
 
 WalkStep stepOf(const OxDbObject& object, std::int32_t level, std::uint64_t readFrom) {
-    WalkStep step{level, object.handle(), readFrom, object.isA()->name(), std::string()};
-    if (object.isA()->isDerivedFrom(OxDbBlockTableRecord::desc()))
+    WalkStep step{level, object.handle(), readFrom, object.isA()->name(), false, std::string()};
+    if (object.isA()->isDerivedFrom(OxDbBlockTableRecord::desc())) {
+        step.isBlockDefinition = true;
         step.blockName = static_cast<const OxDbBlockTableRecord&>(object).name();
+    }
     return step;
 }
 
@@ -98,6 +101,7 @@ void attribute(const std::vector<WalkStep>& steps, std::vector<HyperlinkRow>& ro
         row.handle = step.handle;
         row.readFrom = step.readFrom;
         row.objectClass = step.objectClass;
+        row.isBlockDefinition = step.isBlockDefinition;
         row.blockName = step.blockName;
         row.index = index++;
     }

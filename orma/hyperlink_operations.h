@@ -34,7 +34,8 @@ struct HyperlinkRow {
     std::uint64_t readFrom = 0;
     /// The class of the object `handle` ("OxDbLine", "OxDbBlockTableRecord", ...).
     std::string objectClass;
-    /// The block's name when `handle` is a block definition; empty otherwise.
+    /// Whether `handle` is a block definition, and then the block's name (empty otherwise).
+    bool isBlockDefinition = false;
     std::string blockName;
     /// Its place among the hyperlinks of `handle`'s own record, 0 first, as far as this read
     /// went (a read with oneOnly gives only the first).
