@@ -40,6 +40,73 @@ void copyRows(const OxDbHyperlinkCollection& collection, std::vector<HyperlinkRo
     }
 }
 
+// One object a read decodes: the level the module gives its hyperlinks, and where they live.
+struct WalkStep {
+    std::int32_t level;
+    std::uint64_t handle;
+    std::uint64_t readFrom;
+    std::string objectClass;
+    bool isBlockDefinition;
+    std::string blockName;
+};
+
+WalkStep stepOf(const OxDbObject& object, std::int32_t level, std::uint64_t readFrom) {
+    WalkStep step{level, object.handle(), readFrom, object.isA()->name(), false, std::string()};
+    if (object.isA()->isDerivedFrom(OxDbBlockTableRecord::desc())) {
+        step.isBlockDefinition = true;
+        step.blockName = static_cast<const OxDbBlockTableRecord&>(object).name();
+    }
+    return step;
+}
+
+// The objects a read of the selection decodes, in its order, with their levels. It opens what
+// the module opens, as the module opens it (for read, erased objects refused): each object of a
+// set as an entity, and the walk ends at the first that cannot be opened as one; a block
+// reference's definition unless `ignoreBlockDef`, which takes a level of its own only when it
+// opens as a block definition. Each object of a set takes one more level after it. Whether
+// `oneOnly` ends the walk early changes no level of the hyperlinks that the read did give.
+std::vector<WalkStep> walkOf(const Selection& selection, bool ignoreBlockDef) {
+    std::vector<WalkStep> steps;
+    std::int32_t level = 0;
+    for (const OxDbObjectId id : selection.ids) {
+        const OpenedObject open(id, OxDb::kForRead);
+        if (open.object() == nullptr) break;
+        if (!selection.singleObject && open.as<OxDbEntity>() == nullptr) break;
+        const OxDbObject& object = *open.object();
+        steps.push_back(stepOf(object, level, object.handle()));
+        if (const OxDbBlockReference* reference = open.as<OxDbBlockReference>()) {
+            if (!ignoreBlockDef) {
+                const OpenedObject definition(reference->blockTableRecord(), OxDb::kForRead);
+                if (definition.as<OxDbBlockTableRecord>() != nullptr)
+                    steps.push_back(stepOf(*definition.object(), ++level, object.handle()));
+            }
+        }
+        ++level;
+    }
+    return steps;
+}
+
+// Gives each row the object of its level. Rows come in the order of the walk, so one pass over
+// both suffices; a row whose level no step has stays unattributed (handle 0).
+void attribute(const std::vector<WalkStep>& steps, std::vector<HyperlinkRow>& rows) {
+    std::size_t at = 0;
+    std::int32_t index = 0;  // of the next row of steps[at]
+    for (HyperlinkRow& row : rows) {
+        while (at < steps.size() && steps[at].level < row.nestingLevel) {
+            ++at;
+            index = 0;
+        }
+        if (at == steps.size() || steps[at].level != row.nestingLevel) continue;
+        const WalkStep& step = steps[at];
+        row.handle = step.handle;
+        row.readFrom = step.readFrom;
+        row.objectClass = step.objectClass;
+        row.isBlockDefinition = step.isBlockDefinition;
+        row.blockName = step.blockName;
+        row.index = index++;
+    }
+}
+
 // Runs the single-object form on the one object of the selection, opened for read (its failed
 // open is the status), or the object-set form on its ids.
 template <class OnObject, class OnSet>
@@ -69,6 +136,7 @@ Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
             return extension.getHyperlinkCollection(ids, result.collection, oneOnly, ignoreBlockDef);
         });
     if (result.collection != nullptr) copyRows(*result.collection, rows);
+    attribute(walkOf(selection, ignoreBlockDef), rows);
     return status;
 }
 
@@ -86,10 +154,21 @@ Orma::ErrorStatus testHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
                        [&](OxDbObjectIdArray*& ids) { return extension.hasHyperlink(ids, has, ignoreBlockDef); });
 }
 
-Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObjectId id,
+Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
+                                    std::vector<HyperlinkSpec>& links) {
+    links.clear();
+    CollectionOwner result;
+    const Orma::ErrorStatus status = extension.getHyperlinkCollection(object, result.collection, false, true);
+    if (result.collection == nullptr) return status;
+    for (std::int32_t i = 0; i < result.collection->count(); ++i) {
+        const OxDbHyperlink* link = result.collection->item(i);
+        if (link != nullptr) links.push_back(HyperlinkSpec{link->name(), link->description(), link->subLocation()});
+    }
+    return status;
+}
+
+Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
                                   const std::vector<HyperlinkSpec>& links) {
-    OpenedObject open(id, OxDb::kForWrite);
-    if (open.status() != Orma::eOk) return open.status();
     // A caller outside the module cannot make a collection; a read of no objects hands out an
     // empty one.
     CollectionOwner built;
@@ -101,5 +180,12 @@ Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObjectId
         built.collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
     // addTail reports nothing; a hyperlink it could not make shows as a missing one.
     if (built.collection->count() != static_cast<std::int32_t>(links.size())) return Orma::eOutOfMemory;
-    return extension.setHyperlinkCollection(open.object(), built.collection);
+    return extension.setHyperlinkCollection(object, built.collection);
+}
+
+Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObjectId id,
+                                  const std::vector<HyperlinkSpec>& links) {
+    OpenedObject open(id, OxDb::kForWrite);
+    if (open.status() != Orma::eOk) return open.status();
+    return storeHyperlinks(extension, open.object(), links);
 }

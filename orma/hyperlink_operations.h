@@ -1,6 +1,13 @@
 // The module's operations as orma calls them, on a selection of a loaded drawing. Reads copy
 // every hyperlink out of the module's collection (display text included, since it lives only
 // until the next display request) and delete the collection before they return.
+//
+// Where each hyperlink lives: a read's rows are attributed to the object whose "PE_URL" record
+// holds them (`handle`) and to the selected object that led the read there (`readFrom`). The
+// module stamps every object a read decodes with a nesting level of its own (one per entity of
+// a set, one more for each block definition opened), so the attribution follows the read's
+// walk: orma opens the same objects in the same order and gives each one the level the module
+// gave it. It never reads a record itself; every text comes from the module.
 // Threads: the main thread only.
 #pragma once
 
@@ -10,7 +17,7 @@
 
 #include "module/hyperlink_pe.h"
 
-/// One hyperlink as a read gave it.
+/// One hyperlink as a read gave it, and where it lives.
 struct HyperlinkRow {
     std::string name;
     std::string description;
@@ -18,6 +25,21 @@ struct HyperlinkRow {
     std::string displayString;
     std::int32_t nestingLevel = 0;
     bool isOutermost = true;
+
+    /// The object whose record holds the hyperlink: the object read, or for the hyperlinks of a
+    /// block definition that a reference shows, the definition. 0 when the read gave a level
+    /// that no object of its walk has (a module that counts levels otherwise).
+    std::uint64_t handle = 0;
+    /// The selected object that led the read to it: the object itself, or the block reference.
+    std::uint64_t readFrom = 0;
+    /// The class of the object `handle` ("OxDbLine", "OxDbBlockTableRecord", ...).
+    std::string objectClass;
+    /// Whether `handle` is a block definition, and then the block's name (empty otherwise).
+    bool isBlockDefinition = false;
+    std::string blockName;
+    /// Its place among the hyperlinks of `handle`'s own record, 0 first, as far as this read
+    /// went (a read with oneOnly gives only the first).
+    std::int32_t index = 0;
 };
 
 /// What an operation works on: one object, which orma opens for read and hands to the
@@ -33,9 +55,16 @@ struct HyperlinkSpec {
     std::string name;
     std::string description;
     std::string subLocation;
+    bool operator==(const HyperlinkSpec& other) const {
+        return name == other.name && description == other.description && subLocation == other.subLocation;
+    }
+    bool operator!=(const HyperlinkSpec& other) const { return !(*this == other); }
+    /// False when all three texts are empty: such a hyperlink is not stored.
+    bool hasText() const { return !name.empty() || !description.empty() || !subLocation.empty(); }
 };
 
-/// getHyperlinkCollection on the selection; `rows` receives what the collection held.
+/// getHyperlinkCollection on the selection; `rows` receives what the collection held, each
+/// row attributed to its object. The read's status.
 Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
                                  bool ignoreBlockDef, std::vector<HyperlinkRow>& rows);
 /// getHyperlinkCount on the selection; `count` is 0 when the object cannot be opened.
@@ -45,8 +74,16 @@ Orma::ErrorStatus countHyperlinks(OxDbEntityHyperlinkPE& extension, const Select
 Orma::ErrorStatus testHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection,
                                  bool ignoreBlockDef, bool& has);
 
-/// Opens the object for write, builds a collection of `links` in order (an empty collection
-/// from an object-set read of no ids, then addTail) and stores it with setHyperlinkCollection.
-/// The status of the open, eOutOfMemory when the collection cannot be built, or the store's.
+/// The hyperlinks of `object`'s own record (the single-object read with ignoreBlockDef, so a
+/// block definition's are never among them), open in any mode. The read's status.
+Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
+                                    std::vector<HyperlinkSpec>& links);
+
+/// Builds a collection of `links` in order (an empty collection from an object-set read of no
+/// ids, then addTail) and stores it with setHyperlinkCollection on `object`, open for write.
+/// eOutOfMemory when the collection cannot be built, else the store's status.
+Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
+                                  const std::vector<HyperlinkSpec>& links);
+/// The same on the object `id`, which it opens for write; the open's status when that fails.
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObjectId id,
                                   const std::vector<HyperlinkSpec>& links);

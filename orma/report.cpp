@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/drawing/handle_text.h"
+#include "terminal_text.h"
+
 namespace {
 
 using Document = nlohmann::ordered_json;
@@ -30,23 +33,43 @@ std::string statusLine(Orma::ErrorStatus status) {
     return std::string("status: ") + Orma::statusName(status) + " (" + std::to_string(status) + ")";
 }
 
-void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent) {
+void printTable(std::FILE* out, const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
     if (rows.empty()) return;
     std::vector<std::vector<std::string>> cells;
-    cells.push_back({"level", "name", "description", "sub-location", "display text"});
-    for (const HyperlinkRow& row : rows)
-        cells.push_back({std::to_string(row.nestingLevel), row.name, row.description, row.subLocation,
-                         row.displayString});
-    std::size_t widths[5] = {};
+    cells.reserve(rows.size() + 1);
+    cells.push_back(header);
+    for (const auto& row : rows) {
+        std::vector<std::string> line;
+        line.reserve(row.size());
+        for (const std::string& cell : row) line.push_back(printable(cell));
+        cells.push_back(std::move(line));
+    }
+    std::vector<std::size_t> widths(header.size(), 0);
     for (const auto& line : cells)
-        for (std::size_t c = 0; c < 5; ++c) widths[c] = std::max(widths[c], line[c].size());
+        for (std::size_t c = 0; c < widths.size() && c < line.size(); ++c)
+            widths[c] = std::max(widths[c], displayWidth(line[c]));
     for (const auto& line : cells) {
         std::string text = indent;
-        for (std::size_t c = 0; c < 4; ++c) text += line[c] + std::string(widths[c] - line[c].size() + 2, ' ');
-        text += line[4];
+        for (std::size_t c = 0; c < line.size(); ++c)
+            text += c + 1 < line.size() ? padded(line[c], widths[c] + 2) : line[c];
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::fprintf(out, "%s\n", text.c_str());
     }
+}
+
+std::string handleCell(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }
+
+void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
+    for (const HyperlinkRow& row : rows)
+        cells.push_back({handleCell(row.handle), row.handle != 0 ? std::to_string(row.index) : "?", row.blockName,
+                         handleCell(row.readFrom), std::to_string(row.nestingLevel), row.name, row.description,
+                         row.subLocation, row.displayString});
+    printTable(out,
+               {"handle", "index", "block", "read from", "level", "name", "description", "sub-location", "display text"},
+               cells, indent);
 }
 
 std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRow>& rows,
@@ -55,6 +78,12 @@ std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRo
     Document links = Document::array();
     for (const HyperlinkRow& row : rows) {
         Document link = Document::object();
+        const bool attributed = row.handle != 0;
+        link["handle"] = attributed ? Document(handleText(row.handle)) : Document();
+        link["readFrom"] = attributed ? Document(handleText(row.readFrom)) : Document();
+        link["index"] = attributed ? Document(row.index) : Document();
+        link["class"] = attributed ? Document(row.objectClass) : Document();
+        link["blockName"] = row.isBlockDefinition ? Document(row.blockName) : Document();
         link["name"] = row.name;
         link["description"] = row.description;
         link["subLocation"] = row.subLocation;

@@ -1,5 +1,6 @@
-// What orma prints: the readable table and summary lines, and the JSON documents of --json.
-// Texts are printed as the module holds them; in JSON, bytes that are not UTF-8 are replaced.
+// What orma prints: the readable tables and summary lines, and the JSON documents of --json.
+// In tables, texts are escaped for the terminal (terminal_text.h); in JSON they are exact, and
+// bytes that are not UTF-8 are replaced.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,13 @@
 std::string plural(std::size_t n, const char* one, const char* many);
 /// "status: eWasErased (22)".
 std::string statusLine(Orma::ErrorStatus status);
-/// The table of `rows` (level, name, description, sub-location, display text), each line
-/// starting with `indent`. Prints nothing for no rows.
+/// A table of `rows` under `header`, columns two spaces apart and aligned by display width,
+/// each line starting with `indent`; every cell is printed as printable() makes it. Prints
+/// nothing for no rows.
+void printTable(std::FILE* out, const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows, const std::string& indent);
+/// The table of hyperlink rows: handle, index, block, read from, level, name, description,
+/// sub-location, display text ("?" where a row could not be attributed).
 void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent);
 
 /// The documents of --json, each one line ending in a line break.

@@ -13,16 +13,13 @@ using nlohmann::json;
 // sample.json: 10 block definition DOOR (door.pdf, "Door datasheet"); 11 reference to it;
 // 12 reference to it with "ref-link"; 13 line ("line-link", sub-location "sub"); 14 circle;
 // 15 erased line; 16 dictionary ("dict-link").
-const json kDoor = link("https://example.com/door.pdf", "Door datasheet", "", 0, "Door datasheet");
-
-json at(json hyperlink, int level) {
-    hyperlink["nestingLevel"] = level;
-    hyperlink["isOutermost"] = level == 0;
-    return hyperlink;
+// The definition's hyperlink, reached from `readFrom` (the definition itself when read alone).
+json door(int level, const std::string& readFrom) {
+    return where(link("https://example.com/door.pdf", "Door datasheet", "", level, "Door datasheet"), "10", readFrom, 0,
+                 "OxDbBlockTableRecord", "DOOR");
 }
-json door(int level) { return at(kDoor, level); }
-json refLink(int level) { return link("ref-link", "", "", level, "ref-link"); }
-json lineLink(int level) { return link("line-link", "", "sub", level, "line-link - sub"); }
+json refLink(int level) { return where(link("ref-link", "", "", level, "ref-link"), "12", "12", 0, "OxDbBlockReference"); }
+json lineLink(int level) { return where(link("line-link", "", "sub", level, "line-link - sub"), "13", "13", 0, "OxDbLine"); }
 
 // Vectors, not JSON initializer lists: a list of one JSON value is read as that value by some
 // compilers and as an array of it by others.
@@ -59,23 +56,23 @@ std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
 const ReadCase kReadCases[] = {
     // Without handles: every entity that is not erased, in file order (11, 12, 13, 14).
     {"list_every_live_entity", "sample.json", {"list"}, 0,
-     listDocument(0, "eOk", {door(1), refLink(2), door(3), lineLink(4)})},
-    {"list_one_only", "sample.json", {"list", "--one-only"}, 0, listDocument(0, "eOk", {door(1)})},
+     listDocument(0, "eOk", {door(1, "11"), refLink(2), door(3, "12"), lineLink(4)})},
+    {"list_one_only", "sample.json", {"list", "--one-only"}, 0, listDocument(0, "eOk", {door(1, "11")})},
     {"list_ignore_block_def", "sample.json", {"list", "--ignore-block-def"}, 0,
      listDocument(0, "eOk", {refLink(1), lineLink(2)})},
     {"list_handles_in_given_order", "sample.json", {"list", "13", "11"}, 0,
-     listDocument(0, "eOk", {lineLink(0), door(2)})},
+     listDocument(0, "eOk", {lineLink(0), door(2, "11")})},
     {"list_same_handle_twice", "sample.json", {"list", "13", "013"}, 0,
      listDocument(0, "eOk", {lineLink(0), lineLink(1)})},
     {"list_object_reference", "sample.json", {"list", "--object", "12"}, 0,
-     listDocument(0, "eOk", {refLink(0), door(1)})},
+     listDocument(0, "eOk", {refLink(0), door(1, "12")})},
     {"list_object_ignore_block_def", "sample.json", {"list", "--object", "12", "--ignore-block-def"}, 0,
      listDocument(0, "eOk", {refLink(0)})},
     {"list_object_one_only_from_block", "sample.json", {"list", "--object", "11", "--one-only"}, 0,
-     listDocument(0, "eOk", {door(1)})},
-    {"list_object_block_definition", "sample.json", {"list", "--object", "10"}, 0, listDocument(0, "eOk", {door(0)})},
+     listDocument(0, "eOk", {door(1, "11")})},
+    {"list_object_block_definition", "sample.json", {"list", "--object", "10"}, 0, listDocument(0, "eOk", {door(0, "10")})},
     {"list_object_not_an_entity", "sample.json", {"list", "--object", "16"}, 0,
-     listDocument(0, "eOk", {link("dict-link", "", "", 0, "dict-link")})},
+     listDocument(0, "eOk", {where(link("dict-link", "", "", 0, "dict-link"), "16", "16", 0, "OxDbDictionary")})},
     {"list_object_without_hyperlinks", "sample.json", {"list", "--object", "14"}, 0,
      listDocument(0, "eOk", Links{})},
     {"count_every_live_entity", "sample.json", {"count"}, 0, countDocument(0, "eOk", 4)},
@@ -103,8 +100,9 @@ const ReadCase kReadCases[] = {
     // 23 reference showing it; 24 line. The walk goes on past each failed block definition.
     {"list_damaged_references", "damaged.json", {"list"}, 1,
      listDocument(46, "eWrongObjectType",
-                  {link("line-link", "", "", 0, "line-link"), link("shows-a-line", "", "", 1, "shows-a-line"),
-                   link("after", "", "", 3, "after")},
+                  {where(link("line-link", "", "", 0, "line-link"), "20", "20", 0, "OxDbLine"),
+                   where(link("shows-a-line", "", "", 1, "shows-a-line"), "21", "21", 0, "OxDbBlockReference"),
+                   where(link("after", "", "", 3, "after"), "24", "24", 0, "OxDbLine")},
                   {kBlockOpenFailed, kBlockOpenFailed})},
     {"list_object_erased_block_definition", "damaged.json", {"list", "--object", "23"}, 1,
      listDocument(22, "eWasErased", Links{}, {kBlockOpenFailed})},
@@ -128,6 +126,12 @@ TEST_P(ReadCommand, PrintsItsDocumentAndExitStatus) {
 INSTANTIATE_TEST_SUITE_P(Orma, ReadCommand, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// A hyperlink stored on the circle 14, the `index`th of its own.
+json circleLink(const std::string& name, const std::string& description, const std::string& subLocation, int index,
+                const std::string& display) {
+    return where(link(name, description, subLocation, 0, display), "14", "14", index, "OxDbCircle");
+}
+
 TEST_F(OrmaCliTest, SetThenListGivesTheStoredHyperlinks) {
     const std::string file = copyFixture("sample.json");
     const ChildResult set = orma({"set", file, "14", "--link", "https://a.example", "--link", "b", "--description", "B",
@@ -140,10 +144,11 @@ TEST_F(OrmaCliTest, SetThenListGivesTheStoredHyperlinks) {
     EXPECT_EQ(list.exitCode, 0) << describeRun(list);
     // The wholly empty hyperlink is not stored.
     EXPECT_EQ(document(list), listDocument(0, "eOk",
-                                           {link("https://a.example", "", "", 0, "https://a.example"),
-                                            link("b", "B", "", 0, "B"), link("c", "", "C", 0, "c - C")}));
+                                           {circleLink("https://a.example", "", "", 0, "https://a.example"),
+                                            circleLink("b", "B", "", 1, "B"), circleLink("c", "", "C", 2, "c - C")}));
     // The order of the keys is the documented one.
-    EXPECT_EQ(list.out.rfind("{\"status\":0,\"statusName\":\"eOk\",\"hyperlinks\":[{\"name\":\"https://a.example\","
+    EXPECT_EQ(list.out.rfind("{\"status\":0,\"statusName\":\"eOk\",\"hyperlinks\":[{\"handle\":\"14\",\"readFrom\":\"14\","
+                             "\"index\":0,\"class\":\"OxDbCircle\",\"blockName\":null,\"name\":\"https://a.example\","
                              "\"description\":\"\",\"subLocation\":\"\",\"nestingLevel\":0,\"isOutermost\":true,"
                              "\"displayString\":\"https://a.example\"},",
                              0),
@@ -196,9 +201,9 @@ TEST_F(OrmaCliTest, ReadableListShowsTableSummaryAndStatusAndSendsModulePrintsTo
     const ChildResult ok = orma({"list", file, "12"});
     EXPECT_EQ(ok.exitCode, 0) << describeRun(ok);
     EXPECT_EQ(ok.out,
-              "level  name                          description     sub-location  display text\n"
-              "0      ref-link                                                    ref-link\n"
-              "1      https://example.com/door.pdf  Door datasheet                Door datasheet\n"
+              "handle  index  block  read from  level  name                          description     sub-location  display text\n"
+              "12      0             12         0      ref-link                                                    ref-link\n"
+              "10      0      DOOR   12         1      https://example.com/door.pdf  Door datasheet                Door datasheet\n"
               "2 hyperlinks from 1 object\n");
     EXPECT_EQ(ok.err, "");
 
@@ -207,6 +212,29 @@ TEST_F(OrmaCliTest, ReadableListShowsTableSummaryAndStatusAndSendsModulePrintsTo
     EXPECT_NE(failed.out.find("line-link - sub"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("1 hyperlink from 2 objects\nstatus: eWasErased (22)\n"), std::string::npos) << failed.out;
     EXPECT_EQ(failed.err, "\noxdbOpenObject failed:\n");
+}
+
+// A drawing's texts reach the terminal escaped, one row per hyperlink, and columns line up by
+// the columns the characters take, not by their bytes.
+TEST_F(OrmaCliTest, ReadableTableEscapesControlCharactersAndAlignsWideCharacters) {
+    const std::string file = writeScratch(
+        "texts.json",
+        "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": ["
+        "{\"handle\": \"1\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"],"
+        " [1000, \"\u56f3\u9762.pdf\"], [1002, \"{\"], [1000, \"two\\nlines\"], [1002, \"}\"],"
+        " [1000, \"\\u001b[31mred\"], [1002, \"{\"], [1000, \"\"], [1000, \"x\"], [1002, \"}\"]]}]}");
+    const ChildResult run = orma({"list", file});
+    EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+    EXPECT_EQ(run.out,
+              "handle  index  block  read from  level  name         description  sub-location  display text\n"
+              "1       0             1          0      \xe5\x9b\xb3\xe9\x9d\xa2.pdf     two\\nlines                 two\\nlines\n"
+              "1       1             1          0      \\x1b[31mred               x             \\x1b[31mred - x\n"
+              "2 hyperlinks from 1 object\n");
+    // --json gives the texts exactly.
+    const json links = document(orma({"list", file, "--json"}))["hyperlinks"];
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0]["description"], "two\nlines");
+    EXPECT_EQ(links[1]["name"], "\x1b[31mred");
 }
 
 struct UsageCase {

@@ -96,6 +96,16 @@ nlohmann::json link(const std::string& name, const std::string& description, con
             {"nestingLevel", level},  {"isOutermost", level == 0},  {"displayString", display}};
 }
 
+nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const std::string& readFrom, int index,
+                     const std::string& objectClass, const nlohmann::json& blockName) {
+    hyperlink["handle"] = handle;
+    hyperlink["readFrom"] = readFrom;
+    hyperlink["index"] = index;
+    hyperlink["class"] = objectClass;
+    hyperlink["blockName"] = blockName;
+    return hyperlink;
+}
+
 std::string describeRun(const ChildResult& run) {
     return "exit code " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
 }

@@ -30,9 +30,14 @@ protected:
     std::string mScratch;
 };
 
-/// A hyperlink as `list --json` shows it.
+/// A hyperlink's texts and level as `list --json` shows them.
 nlohmann::json link(const std::string& name, const std::string& description, const std::string& subLocation,
                     int level, const std::string& display);
+/// `hyperlink` with where it lives, as `list --json` shows it: the object `handle` of class
+/// `objectClass` holds it at `index`, the read reached it from `readFrom`; `blockName` for a
+/// block definition (null otherwise).
+nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const std::string& readFrom, int index,
+                     const std::string& objectClass, const nlohmann::json& blockName = nullptr);
 
 /// Prints a run for a failure message.
 std::string describeRun(const ChildResult& run);
