@@ -1,7 +1,6 @@
 // The database: ownership of objects, handles, registered applications, and opening by id.
 #include "host/db_database.h"
 
-#include <cstring>
 #include <new>
 
 #include "db_impl.h"
@@ -29,9 +28,8 @@ static void disown(OxDbObject* object) {
 }
 
 OxDbRegAppTableRecord* OxDbDatabase::Impl::findApplication(const char* name) const {
-    for (OxDbRegAppTableRecord* record : applications)
-        if (std::strcmp(record->name(), name) == 0) return record;
-    return nullptr;
+    const auto found = applicationsByName.find(name);
+    return found == applicationsByName.end() ? nullptr : found->second;
 }
 
 OxDbRegAppTableRecord* OxDbDatabase::Impl::registerApplication(const char* name, OxDbDatabase* self) {
@@ -47,6 +45,12 @@ OxDbRegAppTableRecord* OxDbDatabase::Impl::registerApplication(const char* name,
     }
     try {
         applications.push_back(record);
+        try {
+            applicationsByName.emplace(record->name(), record);
+        } catch (const std::bad_alloc&) {
+            applications.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
         disown(record);
         delete record;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +81,9 @@ struct OxDbObject::Impl {
 struct OxDbDatabase::Impl {
     std::vector<OxDbObject*> objects;             // in the order they were added
     std::vector<OxDbRegAppTableRecord*> applications;  // in the order they were registered
+    // The same records by name, so that a lookup costs the same for one name or millions. The
+    // keys view the records' own names, which live as long as the records and never change.
+    std::unordered_map<std::string_view, OxDbRegAppTableRecord*> applicationsByName;
     std::unordered_map<std::uint64_t, OxDbObjectId> handles;
     std::uint64_t nextHandle = 1;
     std::int32_t openObjects = 0;
