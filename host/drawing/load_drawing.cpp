@@ -6,13 +6,14 @@
 #include <limits>
 #include <map>
 #include <new>
-#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
+#include "json_document.h"
+#include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
 #include "host/runtime.h"
 
@@ -61,31 +62,6 @@ OxRxClass* registeredClass(const std::string& name) {
     OxRxObject* entry = classes->lookup(name.c_str());
     if (entry == nullptr || !entry->isA()->isDerivedFrom(OxRxClass::desc())) return nullptr;
     return static_cast<OxRxClass*>(entry);
-}
-
-// A text of the file, quoted for a message: quotes, backslashes and control bytes are escaped,
-// so the message stays one line and a file cannot send escape sequences to a terminal.
-std::string inQuotes(const std::string& text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            quoted += "\\x";
-            quoted += kHex[byte >> 4];
-            quoted += kHex[byte & 0x0F];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
 }
 
 class Loader {
@@ -146,7 +122,7 @@ bool Loader::checkTop(const json& document) {
     for (const auto& item : document.items()) {
         const std::string& key = item.key();
         if (key != "drawing" && key != "registeredApplications" && key != "objects")
-            return fail("the document", "unknown field " + inQuotes(key));
+            return fail("the document", "unknown field " + quotedText(key));
     }
     const auto version = document.find("drawing");
     if (version == document.end()) return fail("the document", "the field \"drawing\" is missing");
@@ -171,7 +147,7 @@ bool Loader::addObject(const json& fields, std::size_t index) {
         const std::string& key = item.key();
         if (key != "handle" && key != "class" && key != "name" && key != "block" &&
             key != "erased" && key != "extendedData")
-            return fail(place, "unknown field " + inQuotes(key));
+            return fail(place, "unknown field " + quotedText(key));
     }
 
     const auto handleField = fields.find("handle");
@@ -190,9 +166,9 @@ bool Loader::addObject(const json& fields, std::size_t index) {
     if (!classField->is_string()) return fail(field(place, "class"), "must be a text");
     const std::string& className = classField->get_ref<const std::string&>();
     OxRxClass* cls = holdsZero(className) ? nullptr : registeredClass(className);
-    if (cls == nullptr) return fail(field(place, "class"), "unknown class " + inQuotes(className));
+    if (cls == nullptr) return fail(field(place, "class"), "unknown class " + quotedText(className));
     if (!cls->isDerivedFrom(OxDbObject::desc()))
-        return fail(field(place, "class"), inQuotes(className) + " is not a database object class");
+        return fail(field(place, "class"), quotedText(className) + " is not a database object class");
 
     const auto name = fields.find("name");
     if (name != fields.end()) {
@@ -218,7 +194,7 @@ bool Loader::addObject(const json& fields, std::size_t index) {
 
     OxRxObject* made = cls->create();
     if (made == nullptr)
-        return fail(field(place, "class"), inQuotes(className) + " cannot be created (it has no constructor)");
+        return fail(field(place, "class"), quotedText(className) + " cannot be created (it has no constructor)");
     auto* object = static_cast<OxDbObject*>(made);
     OxDbObjectId id;
     const Orma::ErrorStatus status = mDb.addObject(object, id, handle);
@@ -234,13 +210,13 @@ bool Loader::addObject(const json& fields, std::size_t index) {
 
 bool Loader::registerApplications(const json* names) {
     if (names == nullptr) return true;
-    std::set<std::string> seen;
     for (std::size_t i = 0; i < names->size(); ++i) {
         const std::string place = "\"registeredApplications\"[" + std::to_string(i) + "]";
         const json& name = (*names)[i];
         if (!name.is_string()) return fail(place, "must be a text");
         const std::string& text = name.get_ref<const std::string&>();
-        if (!seen.insert(text).second) return fail(place, inQuotes(text) + " is listed twice");
+        if (!holdsZero(text) && mDb.isApplicationRegistered(text.c_str()))
+            return fail(place, quotedText(text) + " is listed twice");
         OxDbRegAppTableRecord* record = nullptr;
         const Orma::ErrorStatus status =
             holdsZero(text) ? Orma::eBadApplicationName
@@ -248,7 +224,7 @@ bool Loader::registerApplications(const json* names) {
                                   record, text.c_str(), &mDb);
         if (record != nullptr) record->close();
         if (status != Orma::eOk)
-            return fail(place, inQuotes(text) + " cannot be registered: " + Orma::statusName(status));
+            return fail(place, quotedText(text) + " cannot be registered: " + Orma::statusName(status));
     }
     return true;
 }
@@ -305,7 +281,7 @@ bool Loader::setExtendedData(const Entry& entry, OxDbObject* object) {
             return false;
     }
     if (itemsInPart == 0)
-        return fail(place, "the part of application " + inQuotes(applications.back()) + " holds no items");
+        return fail(place, "the part of application " + quotedText(applications.back()) + " holds no items");
     const Orma::ErrorStatus status = object->setExtendedData(list.head());
     switch (status) {
     case Orma::eOk: return true;
@@ -339,11 +315,11 @@ bool Loader::appendItem(const std::string& place, const json& item, ListBuilder&
         const std::string& text = value.get_ref<const std::string&>();
         if (c == OxXd::kApplicationName) {
             if (!applications.empty() && itemsInPart == 0)
-                return fail(place, "the part of application " + inQuotes(applications.back()) + " holds no items");
+                return fail(place, "the part of application " + quotedText(applications.back()) + " holds no items");
             for (const std::string& earlier : applications)
-                if (earlier == text) return fail(place, "application " + inQuotes(text) + " has a second part");
+                if (earlier == text) return fail(place, "application " + quotedText(text) + " has a second part");
             if (!mDb.isApplicationRegistered(text.c_str()))
-                return fail(place, "application " + inQuotes(text) +
+                return fail(place, "application " + quotedText(text) +
                                        " is not registered (add it to \"registeredApplications\")");
             applications.push_back(text);
             itemsInPart = 0;
@@ -395,12 +371,10 @@ DrawingFileResult loadDrawingText(const std::string& text, const std::string& so
     DrawingFileResult result;
     try {
         json document;
-        try {
-            document = json::parse(text);
-        } catch (const json::exception& error) {
-            // parse_error for bad syntax, out_of_range for a number beyond a double.
-            result.status = DrawingFileStatus::kNotJson;
-            result.message = sourceName + ": not JSON: " + error.what();
+        JsonDocumentError error;
+        if (!parseJsonDocument(text, document, error)) {
+            result.status = error.notJson ? DrawingFileStatus::kNotJson : DrawingFileStatus::kBadDrawing;
+            result.message = sourceName + ": " + error.place + ": " + error.problem;
             return result;
         }
         std::unique_ptr<OxDbDatabase> loaded(new OxDbDatabase);

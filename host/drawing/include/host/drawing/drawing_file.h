@@ -10,7 +10,9 @@
 // Objects keep their file order; a drawing loaded and saved unchanged comes back with the same
 // objects, handles, extended data and registered applications. A file is either loaded whole
 // or refused with a message that names the file, the place and the problem; a save either
-// replaces the target whole or leaves it as it was.
+// replaces the target whole or leaves it as it was. The JSON text is read strictly: a key given
+// twice in one object, anywhere in the document, is refused, and so is anything after the
+// document but white space (a zero byte too).
 // Threads: a call uses the database it is given and the host's runtime; one thread at a time.
 #pragma once
 

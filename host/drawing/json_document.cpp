@@ -1,0 +1,244 @@
+// The document is built by a SAX handler of our own rather than by the JSON library's parse():
+// that one keeps the last of two equal keys silently, and stops at a zero byte as if the input
+// ended there. The handler sees each key before its value, so a duplicate is caught wherever
+// it is, and an iterator that notes how far the parser read tells where the document ends.
+#include "json_document.h"
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+#include "host/drawing/handle_text.h"
+#include "host/drawing/message_text.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A pointer into the text that records the furthest place the parser has read to.
+class NotingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    NotingIterator(const char* at, const char** furthest) : mAt(at), mFurthest(furthest) {}
+    reference operator*() const { return *mAt; }
+    NotingIterator& operator++() {
+        ++mAt;
+        if (mAt > *mFurthest) *mFurthest = mAt;
+        return *this;
+    }
+    NotingIterator operator++(int) {
+        NotingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const NotingIterator& other) const { return mAt == other.mAt; }
+    bool operator!=(const NotingIterator& other) const { return mAt != other.mAt; }
+
+private:
+    const char* mAt;
+    const char** mFurthest;
+};
+
+// One step from a container to a value inside it.
+struct Step {
+    bool isKey;
+    std::string key;
+    std::size_t index;
+};
+
+// Where an object sits, as the drawing loader names places: "the document", "objects[2]
+// (handle 1F)", "\"registeredApplications\"", "objects[0] (handle 1F), \"extendedData\"[1][1]".
+std::string placeOf(const std::vector<Step>& path, const json& document) {
+    if (path.empty()) return "the document";
+    std::string place;
+    std::size_t next = 0;
+    if (path.size() >= 2 && path[0].isKey && path[0].key == "objects" && !path[1].isKey) {
+        place = "objects[" + std::to_string(path[1].index) + "]";
+        const json* object = document.is_object() && document.contains("objects") ? &document["objects"] : nullptr;
+        if (object != nullptr && object->is_array() && path[1].index < object->size()) {
+            const json& entry = (*object)[path[1].index];
+            std::uint64_t handle = 0;
+            const auto field = entry.is_object() ? entry.find("handle") : entry.end();
+            if (entry.is_object() && field != entry.end() && field->is_string() &&
+                parseHandle(field->get_ref<const std::string&>(), handle))
+                place += " (handle " + handleText(handle) + ")";
+        }
+        next = 2;
+    } else if (path[0].isKey) {
+        place = quotedText(path[0].key);
+        next = 1;
+    } else {
+        place = "the document";
+    }
+    for (; next < path.size(); ++next) {
+        const Step& step = path[next];
+        if (step.isKey) place += ", " + quotedText(step.key);
+        else place += "[" + std::to_string(step.index) + "]";
+    }
+    return place;
+}
+
+// Builds the document as the library's own parser would, and notes the first duplicate key and
+// where the document ends.
+class DocumentBuilder {
+public:
+    DocumentBuilder(json& root, const char* begin, const char* const* furthest)
+        : mRoot(root), mBegin(begin), mFurthest(furthest) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(json::number_integer_t value) { return put(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return put(value); }
+    bool number_float(json::number_float_t value, const json::string_t&) { return put(value); }
+    bool string(json::string_t& value) { return put(std::move(value)); }
+    bool binary(json::binary_t& value) { return put(json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool key(json::string_t& key) {
+        json& object = *mOpen.back();
+        mKeys.back() = key;
+        if (object.contains(key)) {
+            // The first value is kept; the second goes nowhere, and the document is refused.
+            if (!mHasDuplicate) {
+                mHasDuplicate = true;
+                mDuplicateKey = key;
+                mDuplicatePath = pathToOpen();
+            }
+            mSlot = &mDiscarded;
+        } else {
+            mSlot = &object[std::move(key)];
+        }
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+        mErrorPosition = position;
+        mError = error.what();
+        return false;
+    }
+
+    bool complete() const { return mComplete; }
+    std::size_t documentEnd() const { return mDocumentEnd; }
+    bool hasDuplicate() const { return mHasDuplicate; }
+    const std::string& duplicateKey() const { return mDuplicateKey; }
+    const std::vector<Step>& duplicatePath() const { return mDuplicatePath; }
+    std::size_t errorPosition() const { return mErrorPosition; }
+    const std::string& error() const { return mError; }
+
+private:
+    // The place of a new value: the root, the next element of an array, or an object's slot.
+    json* slot() {
+        if (mOpen.empty()) return &mRoot;
+        json& container = *mOpen.back();
+        if (container.is_array()) {
+            container.push_back(nullptr);
+            return &container.back();
+        }
+        return mSlot;
+    }
+    template <class Value>
+    bool put(Value&& value) {
+        *slot() = json(std::forward<Value>(value));
+        if (mOpen.empty()) finish();
+        return true;
+    }
+    bool open(json&& container) {
+        json* at = slot();
+        *at = std::move(container);
+        mOpen.push_back(at);
+        mKeys.emplace_back();
+        return true;
+    }
+    bool close() {
+        mOpen.pop_back();
+        mKeys.pop_back();
+        if (mOpen.empty()) finish();
+        return true;
+    }
+    void finish() {
+        mComplete = true;
+        const char* end = *mFurthest;
+        // A number is known to have ended only when the byte after it was read: that byte is
+        // not the document's.
+        if (mRoot.is_number() && end > mBegin && !isNumberByte(end[-1])) --end;
+        mDocumentEnd = static_cast<std::size_t>(end - mBegin);
+    }
+    static bool isNumberByte(char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    }
+    std::vector<Step> pathToOpen() const {
+        std::vector<Step> path;
+        for (std::size_t i = 1; i < mOpen.size(); ++i) {
+            const json& parent = *mOpen[i - 1];
+            if (parent.is_array()) path.push_back(Step{false, std::string(), parent.size() - 1});
+            else path.push_back(Step{true, mKeys[i - 1], 0});
+        }
+        return path;
+    }
+
+    json& mRoot;
+    const char* mBegin;
+    const char* const* mFurthest;
+    std::vector<json*> mOpen;          // the containers being filled, outermost first
+    std::vector<std::string> mKeys;    // per open container: the last key read (objects only)
+    json* mSlot = nullptr;             // where the value of the last key goes
+    json mDiscarded;
+    bool mComplete = false;
+    std::size_t mDocumentEnd = 0;
+    bool mHasDuplicate = false;
+    std::string mDuplicateKey;
+    std::vector<Step> mDuplicatePath;
+    std::size_t mErrorPosition = 0;
+    std::string mError;
+};
+
+bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+bool parseJsonDocument(const std::string& text, json& document, JsonDocumentError& error) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* furthest = begin;
+    document = json();
+    DocumentBuilder builder(document, begin, &furthest);
+    // Not strict: the parser stops after the document, and what follows is checked below, the
+    // same way whatever follows.
+    const bool parsed = json::sax_parse(NotingIterator(begin, &furthest), NotingIterator(end, &furthest), &builder,
+                                        json::input_format_t::json, /*strict=*/false);
+    if (!parsed || !builder.complete()) {
+        error.notJson = true;
+        error.place = "not JSON";
+        // The parser reads a zero byte as the end of the input; say what it really was.
+        const std::size_t zero = text.find('\0');
+        if (zero != std::string::npos && zero < builder.errorPosition())
+            error.problem = "byte " + std::to_string(zero + 1) + " is a zero byte, which JSON text cannot hold";
+        else
+            error.problem = builder.error();
+        return false;
+    }
+    std::size_t after = builder.documentEnd();
+    while (after < text.size() && isJsonWhiteSpace(text[after])) ++after;
+    if (after < text.size()) {
+        error.notJson = true;
+        error.place = "after the document";
+        const std::string what = text[after] == '\0' ? "a zero byte" : quotedText(text.substr(after, 1));
+        error.problem = "byte " + std::to_string(after + 1) + " is " + what + "; only white space may follow the document";
+        return false;
+    }
+    if (builder.hasDuplicate()) {
+        error.notJson = false;
+        error.place = placeOf(builder.duplicatePath(), document);
+        error.problem = "duplicate key " + quotedText(builder.duplicateKey());
+        return false;
+    }
+    return true;
+}

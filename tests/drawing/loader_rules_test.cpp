@@ -1,0 +1,130 @@
+// The rules every drawing loader keeps for the JSON text itself, whatever JSON reader it is
+// built on: a key appears once in each object, anywhere in the document, and nothing but white
+// space follows the document, a zero byte included. Each row is a document and the message the
+// loader must give; rows whose message depends on the JSON reader give only its start.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "host/drawing/drawing_file.h"
+
+namespace {
+
+constexpr const char* kSource = "doc.json";
+
+// A drawing with PE_URL registered and `objects` (the text of the array's items).
+std::string drawingWith(const std::string& objects) {
+    return "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": [" + objects + "]}";
+}
+const std::string kEmpty = "{\"drawing\": 1, \"objects\": []}";
+const std::string kLine = "{\"handle\": \"1F\", \"class\": \"OxDbLine\"}";
+
+std::string message(const std::string& place, const std::string& problem) {
+    return std::string(kSource) + ": " + place + ": " + problem;
+}
+// `before`, a zero byte, then `after`.
+std::string zeroBetween(const std::string& before, const std::string& after) { return before + '\0' + after; }
+// The message for a zero byte at `offset` (from 0) inside the document.
+std::string zeroInside(std::size_t offset) {
+    return message("not JSON", "byte " + std::to_string(offset + 1) + " is a zero byte, which JSON text cannot hold");
+}
+// The message for the byte at `offset` (from 0) after the document.
+std::string after(std::size_t offset, const std::string& what) {
+    return message("after the document",
+                   "byte " + std::to_string(offset + 1) + " is " + what + "; only white space may follow the document");
+}
+
+enum class Match { kExact, kStart };
+
+struct LoaderCase {
+    const char* name;
+    std::string document;
+    DrawingFileStatus status;
+    std::string message;  // empty for a document that loads
+    Match match;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoaderCase& c) { return out << c.name; }
+
+const LoaderCase kCases[] = {
+    // The controls: the harness must see good documents load.
+    {"control_one_object", drawingWith(kLine), DrawingFileStatus::kOk, "", Match::kExact},
+    {"control_same_key_in_two_objects",
+     drawingWith(kLine + ", {\"handle\": \"20\", \"class\": \"OxDbCircle\"}"), DrawingFileStatus::kOk, "",
+     Match::kExact},
+    {"control_white_space_after", kEmpty + " \t\r\n\n", DrawingFileStatus::kOk, "", Match::kExact},
+
+    {"duplicate_top_level_key", "{\"drawing\": 1, \"objects\": [], \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, message("the document", "duplicate key \"objects\""), Match::kExact},
+    {"duplicate_key_in_object",
+     drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"class\": \"OxDbCircle\"}"),
+     DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F)", "duplicate key \"class\""), Match::kExact},
+    // The object is named by its handle even when the handle comes after the duplicate.
+    {"duplicate_key_before_handle",
+     drawingWith(kLine + ", {\"class\": \"OxDbLine\", \"class\": \"OxDbLine\", \"handle\": \"2a\"}"),
+     DrawingFileStatus::kBadDrawing, message("objects[1] (handle 2A)", "duplicate key \"class\""), Match::kExact},
+    {"duplicate_handle_key", drawingWith("{\"handle\": \"1F\", \"handle\": \"20\", \"class\": \"OxDbLine\"}"),
+     DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F)", "duplicate key \"handle\""), Match::kExact},
+    // The case of the issue: the first extended data would be dropped by the next save.
+    {"duplicate_extended_data",
+     drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"a\"]], "
+                 "\"extendedData\": [[1001, \"PE_URL\"], [1000, \"b\"]]}"),
+     DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F)", "duplicate key \"extendedData\""),
+     Match::kExact},
+    // Keys are compared after their escapes are read.
+    {"duplicate_key_spelled_with_escape",
+     drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"cl\\u0061ss\": \"OxDbLine\"}"),
+     DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F)", "duplicate key \"class\""), Match::kExact},
+    {"duplicate_key_deep_in_a_value",
+     drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], "
+                 "[1000, {\"a\": 1, \"b\": {\"c\": 1, \"c\": 2}}]]}"),
+     DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F), \"extendedData\"[1][1], \"b\"", "duplicate key \"c\""),
+     Match::kExact},
+    {"duplicate_key_in_applications", "{\"drawing\": 1, \"registeredApplications\": [{\"a\": 1, \"a\": 1}], \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, message("\"registeredApplications\"[0]", "duplicate key \"a\""), Match::kExact},
+    {"duplicate_key_shown_escaped", "{\"drawing\": 1, \"objects\": [], \"\\u001b[2J\": 1, \"\\u001b[2J\": 2}",
+     DrawingFileStatus::kBadDrawing, message("the document", "duplicate key \"\\x1b[2J\""), Match::kExact},
+    {"duplicate_key_in_an_object_that_is_no_drawing", "[{\"a\": 1, \"a\": 2}]", DrawingFileStatus::kBadDrawing,
+     message("the document[0]", "duplicate key \"a\""), Match::kExact},
+
+    {"text_after_the_document", kEmpty + "x", DrawingFileStatus::kNotJson, after(kEmpty.size(), "\"x\""),
+     Match::kExact},
+    {"second_document", kEmpty + "\n" + kEmpty, DrawingFileStatus::kNotJson, after(kEmpty.size() + 1, "\"{\""),
+     Match::kExact},
+    {"closer_after_the_document", kEmpty + "}", DrawingFileStatus::kNotJson, after(kEmpty.size(), "\"}\""),
+     Match::kExact},
+    {"zero_byte_right_after_the_document", kEmpty + std::string(1, '\0'), DrawingFileStatus::kNotJson,
+     after(kEmpty.size(), "a zero byte"), Match::kExact},
+    // The corrupt file of the issue: one document, zero bytes, then a fragment of another.
+    {"zero_bytes_then_a_fragment", kEmpty + "\n" + std::string(3, '\0') + "\"objects\": [{\"handle\"",
+     DrawingFileStatus::kNotJson, after(kEmpty.size() + 1, "a zero byte"), Match::kExact},
+    {"control_byte_after_the_document", kEmpty + "\x1b", DrawingFileStatus::kNotJson,
+     after(kEmpty.size(), "\"\\x1b\""), Match::kExact},
+    {"text_after_a_number_document", "12x", DrawingFileStatus::kNotJson, after(2, "\"x\""), Match::kExact},
+    {"zero_byte_inside_the_document", zeroBetween("{\"drawing\": 1,", " \"objects\": []}"), DrawingFileStatus::kNotJson,
+     zeroInside(14), Match::kExact},
+    {"zero_byte_inside_a_text", zeroBetween("{\"drawing\": 1, \"objects\": [], \"a", "\": 1}"),
+     DrawingFileStatus::kNotJson, zeroInside(32), Match::kExact},
+    {"cut_short", "{\"drawing\": 1, \"objects\": [", DrawingFileStatus::kNotJson, message("not JSON", ""),
+     Match::kStart},
+    {"empty", "", DrawingFileStatus::kNotJson, message("not JSON", ""), Match::kStart},
+};
+
+class LoaderRules : public ::testing::TestWithParam<LoaderCase> {};
+
+TEST_P(LoaderRules, GiveTheirMessage) {
+    const LoaderCase& c = GetParam();
+    std::unique_ptr<OxDbDatabase> database;
+    const DrawingFileResult result = loadDrawingText(c.document, kSource, database);
+    EXPECT_EQ(result.status, c.status) << result.message;
+    if (c.match == Match::kExact) EXPECT_EQ(result.message, c.message);
+    else EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
+    EXPECT_EQ(database != nullptr, c.status == DrawingFileStatus::kOk) << "a drawing exactly when it loads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, LoaderRules, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<LoaderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
