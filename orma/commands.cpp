@@ -6,8 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/drawing/drawing_edit.h"
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
+#include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
 #include "module_messages.h"
 #include "report.h"
@@ -60,6 +62,12 @@ void printStatusIfFailed(Orma::ErrorStatus status) {
 }  // namespace
 
 int exitCodeOf(Orma::ErrorStatus status) { return status == Orma::eOk ? kExitSuccess : kExitStatus; }
+
+int saveError(const DrawingFileResult& result) {
+    if (result.status == DrawingFileStatus::kBusy)
+        return usageError(result.message + " (--wait SECONDS waits longer)");
+    return usageError(result.message);
+}
 
 int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
     std::unique_ptr<OxDbDatabase> db;
@@ -126,11 +134,17 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
 }
 
 int runSet(const SetCommand& command, OxDbEntityHyperlinkPE& extension) {
-    std::unique_ptr<OxDbDatabase> db;
-    if (!loadOrComplain(command.file, db)) return kExitUsage;
+    // The drawing stays locked from before it is read until after it is saved, so that no
+    // other save can come in between and be lost.
+    DrawingEdit edit;
+    SaveOptions options;
+    options.waitSeconds = command.waitSeconds;
+    const DrawingFileResult begun = edit.begin(command.file, options);
+    if (!begun.ok()) return saveError(begun);
+    OxDbDatabase& db = edit.database();
     OxDbObjectId id;
     std::string message;
-    if (!resolveHandle(*db, command.file, command.handle, id, message)) return usageError(message);
+    if (!resolveHandle(db, command.file, command.handle, id, message)) return usageError(message);
 
     Orma::ErrorStatus status;
     std::vector<std::string> messages;
@@ -140,19 +154,20 @@ int runSet(const SetCommand& command, OxDbEntityHyperlinkPE& extension) {
         messages = printed.texts();
     }
     if (status == Orma::eOk) {
-        const DrawingFileResult saved = saveDrawingFile(*db, command.file);
-        if (!saved.ok()) return usageError(saved.message);
+        const DrawingFileResult saved = edit.commit();
+        if (!saved.ok()) return saveError(saved);
     }
+    const std::string file = printablePath(command.file);
     if (command.json) {
         std::fputs(setDocument(status, messages).c_str(), stdout);
     } else if (status == Orma::eOk) {
         if (command.links.empty())
-            std::printf("removed the hyperlinks of %s; saved %s\n", command.handle.c_str(), command.file.c_str());
+            std::printf("removed the hyperlinks of %s; saved %s\n", command.handle.c_str(), file.c_str());
         else
             std::printf("stored %s on %s; saved %s\n", plural(command.links.size(), "hyperlink", "hyperlinks").c_str(),
-                        command.handle.c_str(), command.file.c_str());
+                        command.handle.c_str(), file.c_str());
     } else {
-        std::printf("%s; %s not written\n", statusLine(status).c_str(), command.file.c_str());
+        std::printf("%s; %s not written\n", statusLine(status).c_str(), file.c_str());
     }
     return exitCodeOf(status);
 }

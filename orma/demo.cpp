@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "host/drawing/drawing_edit.h"
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
+#include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
 #include "commands.h"
 #include "hyperlink_operations.h"
@@ -79,7 +81,8 @@ std::string visible(const std::string& text) {
 
 }  // namespace
 
-int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, const std::string& savePath) {
+int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, const std::string& savePath,
+            double waitSeconds) {
     std::unique_ptr<OxDbDatabase> db;
     const DrawingFileResult made = loadDrawingText(kSampleDrawing, "(the sample drawing)", db);
     if (!made.ok()) {
@@ -152,12 +155,12 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
     }
 
     if (!savePath.empty()) {
-        const DrawingFileResult saved = saveDrawingFile(*db, savePath);
-        if (!saved.ok()) {
-            std::fprintf(stderr, "orma: %s\n", saved.message.c_str());
-            return kExitUsage;
-        }
-        std::printf("\nSaved the sample drawing to %s (try: orma list %s)\n", savePath.c_str(), savePath.c_str());
+        SaveOptions options;
+        options.waitSeconds = waitSeconds;
+        const DrawingFileResult saved = saveDrawingFile(*db, savePath, options);
+        if (!saved.ok()) return saveError(saved);
+        const std::string file = printablePath(savePath);
+        std::printf("\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
     }
     return exitCode;
 }

@@ -1,7 +1,7 @@
 // orma: a host program that loads the hyperlink module and works on drawing files.
-//   orma demo [--save FILE]
+//   orma demo [--save FILE [--wait SECONDS]]
 //   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
-//   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json]
+//   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json] [--wait SECONDS]
 //   orma info FILE [--json]
 // Every command but info loads the module (--module PATH, by default the one built beside
 // orma) through the host's dynamic linker and unloads it before orma exits.
@@ -16,6 +16,15 @@
 #include "module_host.h"
 
 namespace {
+
+constexpr double kDefaultWaitSeconds = 10;
+
+void addWaitOption(CLI::App& command, double& seconds) {
+    command.add_option("--wait", seconds,
+                       "How long to wait, in seconds, while another process saves the same file (0: not at all)")
+        ->check(CLI::NonNegativeNumber)
+        ->default_val(kDefaultWaitSeconds);
+}
 
 // Each --link starts a hyperlink; the --description and --sub-location after it, before the
 // next --link, fill it. CLI11 keeps every occurrence in parse order, which gives the grouping.
@@ -70,6 +79,8 @@ int main(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand("demo", "Show the module at work on a built-in sample drawing");
     std::string demoSave;
     demo->add_option("--save", demoSave, "Also write the sample drawing to this file");
+    double demoWait = kDefaultWaitSeconds;
+    addWaitOption(*demo, demoWait);
 
     ReadCommand list, count, has;
     list.form = ReadCommand::Form::kList;
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
     CLI::Option* subLocation = setApp->add_option("--sub-location", subLocations, "The sub-location of the last --link")
                                    ->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     setApp->add_flag("--json", set.json, "Print one JSON document");
+    addWaitOption(*setApp, set.waitSeconds);
 
     std::string infoFile;
     bool infoJson = false;
@@ -118,7 +130,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     OxDbEntityHyperlinkPE& extension = *module.extension();
-    if (demo->parsed()) return runDemo(extension, module.path(), demoSave);
+    if (demo->parsed()) return runDemo(extension, module.path(), demoSave, demoWait);
     if (setApp->parsed()) return runSet(set, extension);
     for (const ReadCommand* command : {&list, &count, &has}) {
         const char* name = command == &list ? "list" : command == &count ? "count" : "has";

@@ -31,6 +31,8 @@ enum class DrawingFileStatus {
     kNotJson,     // the bytes are not one JSON document
     kBadDrawing,  // JSON, but not a drawing this host can hold
     kCannotSave,  // the database cannot be written out, or the target cannot be written
+    kBusy,        // another process was saving the drawing for longer than the save would wait
+    kSavedNotDurable,  // the new file is in place, but its folder could not be synced
 };
 
 struct DrawingFileResult {
@@ -53,6 +55,4 @@ DrawingFileResult loadDrawingText(const std::string& text, const std::string& so
 /// `targetName` stands for the file in messages.
 DrawingFileResult drawingToText(const OxDbDatabase& database, const std::string& targetName,
                                 std::string& text);
-/// Writes the document of `database` to `path` atomically: a temporary file beside the target
-/// is written and flushed, then renamed over it. On failure the target is untouched.
-DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::string& path);
+// Saving a drawing to a file: drawing_edit.h.

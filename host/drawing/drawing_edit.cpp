@@ -1,0 +1,172 @@
+// The order of a save's steps, the same on every platform; save_file_system_*.cpp does each
+// step. The lock comes before the file is read and goes after the rename, so that no other
+// save reads the drawing in between and no update is lost.
+#include "host/drawing/drawing_edit.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/drawing/message_text.h"
+#include "save_file_system.h"
+#include "save_test_hook.h"
+#include "whole_file.h"
+
+namespace {
+
+// How long a rename may be retried on Windows while another program holds the drawing open.
+constexpr auto kRenameRetryTime = std::chrono::seconds(2);
+// Links may be changed while a save waits for the lock; each change starts the wait again,
+// this many times at the most.
+constexpr int kMaxTargetChanges = 3;
+
+DrawingFileResult failure(DrawingFileStatus status, const std::string& path, const std::string& problem) {
+    DrawingFileResult result;
+    result.status = status;
+    result.message = printablePath(path) + ": " + problem;
+    return result;
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
+// What a save may not write over; an edit also needs a file to read.
+bool refuseTarget(const std::string& path, const SaveTarget& target, bool mustExist, DrawingFileResult& refusal) {
+    if (!target.exists) {
+        if (!mustExist) return false;
+        refusal = failure(DrawingFileStatus::kCannotRead, path, "cannot open: " + std::string(std::strerror(ENOENT)));
+        return true;
+    }
+    if (!target.regular) refusal = failure(DrawingFileStatus::kCannotSave, path, "cannot be saved: it is not a regular file");
+    else if (!target.writable) refusal = failure(DrawingFileStatus::kCannotSave, path, "not saved: " + target.protection);
+    else return false;
+    return true;
+}
+
+// The start of every save: the target followed and checked (with `mustExist`, a file that is
+// not there is refused before a lock file is made for it), then its writer lock, then the
+// temporary files of killed saves removed. The target is followed again once the lock is held:
+// when a link changed while the save waited, the lock is of the wrong file, and the save starts
+// over on the new one.
+DrawingFileResult lockForSaving(const std::string& path, const SaveOptions& options, bool mustExist,
+                                SaveTarget& target, WriterLock& lock) {
+    const double seconds = std::isfinite(options.waitSeconds) && options.waitSeconds > 0
+                               ? std::min(options.waitSeconds, 1e7)
+                               : 0.0;
+    const SaveClock::time_point deadline =
+        SaveClock::now() + std::chrono::duration_cast<SaveClock::duration>(std::chrono::duration<double>(seconds));
+    std::string problem;
+    for (int changes = 0;; ++changes) {
+        DrawingFileResult refusal;
+        if (!resolveSaveTarget(path, target, problem)) return failure(DrawingFileStatus::kCannotSave, path, problem);
+        if (refuseTarget(path, target, mustExist, refusal)) return refusal;
+        switch (lock.acquire(target, deadline, problem)) {
+        case WriterLock::Result::kLocked: break;
+        case WriterLock::Result::kBusy:
+            return failure(DrawingFileStatus::kBusy, path,
+                           "another process is saving this drawing" +
+                               (seconds > 0 ? "; gave up after waiting " + secondsText(seconds) : std::string()));
+        case WriterLock::Result::kFailed:
+            return failure(DrawingFileStatus::kCannotSave, path, "cannot lock it for saving: " + problem);
+        }
+        const auto lockedAt = std::chrono::system_clock::now();
+        SaveTarget now;
+        if (!resolveSaveTarget(path, now, problem)) return failure(DrawingFileStatus::kCannotSave, path, problem);
+        if (now.path == target.path || changes == kMaxTargetChanges) {
+            if (now.path != target.path)
+                return failure(DrawingFileStatus::kCannotSave, path, "its symbolic links kept changing while it waited");
+            target = now;  // what the file is now, with the lock held
+            if (refuseTarget(path, target, mustExist, refusal)) return refusal;
+            removeLeftTemporaries(target, lockedAt);
+            return DrawingFileResult();
+        }
+        lock.release();
+    }
+}
+
+DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& target, const std::string& text) {
+    std::string problem;
+    switch (replaceFile(target, text, SaveClock::now() + kRenameRetryTime, problem)) {
+    case ReplaceResult::kReplaced: return DrawingFileResult();
+    case ReplaceResult::kNotDurable:
+        return failure(DrawingFileStatus::kSavedNotDurable, path,
+                       "the new drawing is in place, but " + problem + "; it may not survive a power loss");
+    case ReplaceResult::kFailed: break;
+    }
+    return failure(DrawingFileStatus::kCannotSave, path, "not saved: " + problem + "; the file is as it was");
+}
+
+}  // namespace
+
+bool writeTemporaryBytes(const std::string& bytes,
+                         const std::function<std::size_t(const char*, std::size_t, std::string&)>& writeSome,
+                         const std::string& diskFull, std::string& error) {
+    const SaveTestHook hook = saveTestHook();
+    const bool stopped = hook.stopsWriteOf(bytes.size());
+    const std::size_t stop = stopped ? hook.bytes : bytes.size();
+    for (std::size_t written = 0; written < stop;) {
+        const std::size_t n = writeSome(bytes.data() + written, stop - written, error);
+        if (n == 0) return false;
+        written += n;
+    }
+    if (stopped && hook.action == SaveTestHook::Action::kKillAfterBytes) killThisProcess();
+    if (stopped && stop < bytes.size()) {
+        error = diskFull;
+        return false;
+    }
+    return true;
+}
+
+struct DrawingEdit::State {
+    std::string path;  // as given, for messages
+    SaveTarget target;
+    WriterLock lock;
+    std::unique_ptr<OxDbDatabase> database;
+    bool committed = false;
+};
+
+DrawingEdit::DrawingEdit() = default;
+DrawingEdit::~DrawingEdit() = default;
+
+DrawingFileResult DrawingEdit::begin(const std::string& path, const SaveOptions& options) {
+    if (m) return failure(DrawingFileStatus::kCannotSave, path, "the edit has begun already");
+    auto state = std::make_unique<State>();
+    state->path = path;
+    DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/true, state->target, state->lock);
+    if (!result.ok()) return result;
+    std::string text, problem;
+    if (!readWholeFile(state->target.path, text, problem))
+        return failure(DrawingFileStatus::kCannotRead, path, problem);
+    result = loadDrawingText(text, printablePath(path), state->database);
+    if (!result.ok()) return result;
+    m = std::move(state);
+    return result;
+}
+
+OxDbDatabase& DrawingEdit::database() { return *m->database; }
+
+DrawingFileResult DrawingEdit::commit() {
+    if (!m || m->committed) return failure(DrawingFileStatus::kCannotSave, m ? m->path : "", "no edit to commit");
+    m->committed = true;
+    std::string text;
+    DrawingFileResult result = drawingToText(*m->database, printablePath(m->path), text);
+    if (result.ok()) result = replaceLocked(m->path, m->target, text);
+    m->lock.release();
+    return result;
+}
+
+DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::string& path, const SaveOptions& options) {
+    // The document first, so that the lock is held for the write alone.
+    std::string text;
+    DrawingFileResult result = drawingToText(database, printablePath(path), text);
+    if (!result.ok()) return result;
+    SaveTarget target;
+    WriterLock lock;
+    result = lockForSaving(path, options, /*mustExist=*/false, target, lock);
+    if (!result.ok()) return result;
+    return replaceLocked(path, target, text);
+}

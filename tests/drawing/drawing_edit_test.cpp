@@ -1,0 +1,119 @@
+// DrawingEdit within one process: an edit holds the drawing's lock until it commits or goes, a
+// second edit of the same drawing cannot begin meanwhile, and what an edit does not commit is
+// not written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "host/drawing/drawing_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kDrawing[] =
+    "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": [{\"handle\": \"1F\", \"class\": \"OxDbLine\"}]}";
+
+class DrawingEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mFolder = fs::temp_directory_path() / ("drawing_edit_" + std::string(info->name()));
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        mFile = (mFolder / "drawing.json").string();
+        std::ofstream(mFile, std::ios::binary) << kDrawing;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+    std::string bytes() const {
+        std::ifstream in(mFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static SaveOptions noWait() {
+        SaveOptions options;
+        options.waitSeconds = 0;
+        return options;
+    }
+
+    fs::path mFolder;
+    std::string mFile;
+};
+
+TEST_F(DrawingEditTest, ASecondEditCannotBeginWhileTheFirstHoldsTheLock) {
+    DrawingEdit first;
+    ASSERT_TRUE(first.begin(mFile).ok());
+    DrawingEdit second;
+    const DrawingFileResult busy = second.begin(mFile, noWait());
+    EXPECT_EQ(busy.status, DrawingFileStatus::kBusy);
+    EXPECT_EQ(busy.message, mFile + ": another process is saving this drawing");
+    EXPECT_EQ(saveDrawingFile(first.database(), mFile, noWait()).status, DrawingFileStatus::kBusy)
+        << "a save without reading takes the same lock";
+
+    ASSERT_TRUE(first.commit().ok());
+    DrawingEdit third;
+    EXPECT_TRUE(third.begin(mFile, noWait()).ok()) << "the commit released the lock";
+}
+
+TEST_F(DrawingEditTest, AnEditNotCommittedWritesNothingAndReleasesTheLock) {
+    {
+        DrawingEdit edit;
+        ASSERT_TRUE(edit.begin(mFile).ok());
+        EXPECT_EQ(edit.database().numObjects(), 1);
+    }
+    EXPECT_EQ(bytes(), kDrawing);
+    DrawingEdit again;
+    EXPECT_TRUE(again.begin(mFile, noWait()).ok());
+}
+
+TEST_F(DrawingEditTest, CommitsOnceAndWritesTheDrawing) {
+    DrawingEdit edit;
+    ASSERT_TRUE(edit.begin(mFile).ok());
+    const DrawingFileResult saved = edit.commit();
+    EXPECT_TRUE(saved.ok()) << saved.message;
+    EXPECT_NE(bytes(), kDrawing) << "written out in the saved form";
+    EXPECT_NE(bytes().find("\"handle\":\"1F\""), std::string::npos);
+    EXPECT_EQ(edit.commit().status, DrawingFileStatus::kCannotSave);
+}
+
+TEST_F(DrawingEditTest, AMissingDrawingIsRefusedBeforeAnyLockFileIsMade) {
+    const std::string missing = (mFolder / "missing.json").string();
+    DrawingEdit edit;
+    const DrawingFileResult result = edit.begin(missing);
+    EXPECT_EQ(result.status, DrawingFileStatus::kCannotRead);
+    EXPECT_EQ(result.message.rfind(missing + ": cannot open: ", 0), 0u) << result.message;
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 1) << "only drawing.json";
+}
+
+TEST_F(DrawingEditTest, ABadDrawingIsRefusedWithTheLoadersMessage) {
+    std::ofstream(mFile, std::ios::binary) << kDrawing << "x";
+    DrawingEdit edit;
+    const DrawingFileResult result = edit.begin(mFile);
+    EXPECT_EQ(result.status, DrawingFileStatus::kNotJson);
+    EXPECT_EQ(result.message.rfind(mFile + ": after the document: ", 0), 0u) << result.message;
+}
+
+#if !defined(_WIN32)
+TEST_F(DrawingEditTest, ANewDrawingGetsTheUsualModeForTheUmask) {
+    std::unique_ptr<OxDbDatabase> database;
+    ASSERT_TRUE(loadDrawingText(kDrawing, "drawing", database).ok());
+    const std::string fresh = (mFolder / "fresh.json").string();
+    const mode_t mask = umask(027);
+    const DrawingFileResult saved = saveDrawingFile(*database, fresh);
+    umask(mask);
+    ASSERT_TRUE(saved.ok()) << saved.message;
+    struct stat facts {};
+    ASSERT_EQ(stat(fresh.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0640u);
+}
+#endif
+
+}  // namespace
