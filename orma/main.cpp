@@ -5,12 +5,17 @@
 //   orma info FILE [--json]
 // Every command but info loads the module (--module PATH, by default the one built beside
 // orma) through the host's dynamic linker and unloads it before orma exits.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "host/drawing/message_text.h"
 #include "commands.h"
 #include "demo.h"
 #include "module_host.h"
@@ -18,6 +23,22 @@
 namespace {
 
 constexpr double kDefaultWaitSeconds = 10;
+
+// A command has only succeeded once its output has reached standard output: a full disk or a
+// closed pipe fails it with status 2. `saved` names a drawing the command saved all the same.
+int withOutputChecked(int code, const std::string& saved = std::string()) {
+    errno = 0;
+    const bool flushFailed = std::fflush(stdout) != 0;
+    const int error = errno;
+    std::cout.flush();  // what CLI11 printed, through the same standard output
+    const bool streamFailed = !std::cout;
+    if (!streamFailed && !flushFailed && std::ferror(stdout) == 0) return code;
+    std::string message = "orma: cannot write to standard output";
+    if (flushFailed && error != 0) message += std::string(": ") + std::strerror(error);
+    if (!saved.empty()) message += "; " + printablePath(saved) + " was saved all the same";
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kExitUsage;
+}
 
 void addWaitOption(CLI::App& command, double& seconds) {
     command.add_option("--wait", seconds,
@@ -70,6 +91,10 @@ void addReadCommand(CLI::App& app, const char* name, const char* help, ReadComma
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    // A closed pipe is a failed write to report, not a reason to die silently.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     CLI::App app{"orma: loads the hyperlink module into the host and works on drawing files"};
     app.require_subcommand(1);
     app.fallthrough();
@@ -114,10 +139,10 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
-        return code == 0 ? kExitSuccess : kExitUsage;
+        return withOutputChecked(code == 0 ? kExitSuccess : kExitUsage);
     }
 
-    if (info->parsed()) return runInfo(infoFile, infoJson);
+    if (info->parsed()) return withOutputChecked(runInfo(infoFile, infoJson));
 
     std::string error;
     if (setApp->parsed() && !groupLinks(*setApp, link, description, subLocation, set.links, error)) {
@@ -130,11 +155,17 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     OxDbEntityHyperlinkPE& extension = *module.extension();
-    if (demo->parsed()) return runDemo(extension, module.path(), demoSave, demoWait);
-    if (setApp->parsed()) return runSet(set, extension);
+    if (demo->parsed()) {
+        const int code = runDemo(extension, module.path(), demoSave, demoWait);
+        return withOutputChecked(code, code != kExitUsage ? demoSave : std::string());
+    }
+    if (setApp->parsed()) {
+        const int code = runSet(set, extension);
+        return withOutputChecked(code, code == kExitSuccess ? set.file : std::string());
+    }
     for (const ReadCommand* command : {&list, &count, &has}) {
         const char* name = command == &list ? "list" : command == &count ? "count" : "has";
-        if (app.get_subcommand(name)->parsed()) return runRead(*command, extension);
+        if (app.get_subcommand(name)->parsed()) return withOutputChecked(runRead(*command, extension));
     }
     return kExitUsage;
 }
