@@ -35,6 +35,14 @@ long processId() {
 
 }  // namespace
 
+std::string OrmaCliTest::ormaProgram() {
+#if defined(_WIN32)
+    return programDirectory() + "orma.exe";
+#else
+    return programDirectory() + "orma";
+#endif
+}
+
 void OrmaCliTest::SetUp() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -51,13 +59,16 @@ void OrmaCliTest::TearDown() {
     fs::remove_all(mScratch, ignored);
 }
 
-ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments) const {
-#if defined(_WIN32)
-    const std::string program = programDirectory() + "orma.exe";
-#else
-    const std::string program = programDirectory() + "orma";
-#endif
-    ChildResult run = runChild(program, arguments, mScratch);
+ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments, const ChildOptions& options) const {
+    return normalised(runChild(ormaProgram(), arguments, mScratch, options));
+}
+
+std::unique_ptr<RunningChild> OrmaCliTest::startOrma(const std::vector<std::string>& arguments,
+                                                     const ChildOptions& options) const {
+    return std::make_unique<RunningChild>(ormaProgram(), arguments, mScratch, options);
+}
+
+ChildResult OrmaCliTest::normalised(ChildResult run) {
     run.out = withUnixLineEnds(run.out);
     run.err = withUnixLineEnds(run.err);
     return run;

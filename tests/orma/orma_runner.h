@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,20 @@ protected:
     void TearDown() override;
 
     /// Runs orma with `arguments`; line ends of both streams are normalised to "\n".
-    ChildResult orma(const std::vector<std::string>& arguments) const;
+    ChildResult orma(const std::vector<std::string>& arguments, const ChildOptions& options = ChildOptions()) const;
+    /// Starts orma with `arguments` and returns while it runs; wait() gives what orma() gives.
+    std::unique_ptr<RunningChild> startOrma(const std::vector<std::string>& arguments,
+                                            const ChildOptions& options = ChildOptions()) const;
+    /// Line ends of both streams of `run` normalised to "\n".
+    static ChildResult normalised(ChildResult run);
     /// A copy of the fixture `name` in the scratch folder; its path.
     std::string copyFixture(const std::string& name) const;
     /// A new file `name` in the scratch folder holding `bytes`; its path.
     std::string writeScratch(const std::string& name, const std::string& bytes) const;
 
     static std::string fixturePath(const std::string& name);
+    /// The orma program built beside the test.
+    static std::string ormaProgram();
     static std::string readBytes(const std::string& path);
     /// Standard output as exactly one JSON document (a failure, and null, when it is not).
     static nlohmann::json document(const ChildResult& run);
