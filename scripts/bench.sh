@@ -2,8 +2,8 @@
 # The benchmark command: builds the native preset, runs the benchmark suite and the orma figure,
 # prints the table of ratios and draws the picture of time per hyperlink against the size of
 # the object set. Results go to build/native/bench-results/: one JSON per benchmark process
-# (hyperlinks/, copying_growth/, strings/), orma_figure.json, report.md, time_per_link.svg and
-# the programs' own messages in log.txt.
+# (hyperlinks/, copying_growth/, strings/), orma_figure.json, load_figure.json, report.md,
+# time_per_link.svg and the programs' own messages in log.txt.
 #   scripts/bench.sh                        five rounds (about half an hour)
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -87,8 +87,13 @@ pin=()
 [ -n "$core" ] && pin=(taskset -c "$core")
 "${pin[@]}" python3 bench/orma_figure.py --orma "$bin/orma" --out "$results/orma_figure.json"
 
+echo "=== loading registered applications against objects"
+"${pin[@]}" python3 bench/load_figure.py --orma "$bin/orma" --out "$results/load_figure.json" \
+  --markdown "$results/load_figure.md"
+
 echo "=== ratios"
 python3 bench/report.py --markdown "$results/report.md" --svg "$results/time_per_link.svg" \
   --orma "$results/orma_figure.json" "$results"/hyperlinks/*.json "$results"/copying_growth/*.json \
   "$results"/strings/*.json
+{ echo; cat "$results/load_figure.md"; } >>"$results/report.md"
 echo "written: $results/report.md, $results/time_per_link.svg"
