@@ -3,8 +3,8 @@
 // dot, a stem of the drawing's name (at most 32 bytes of it, cut between characters) and a
 // hash of the whole name, so that it stays short beside the longest name a file system allows
 // and names no other drawing's files:
-//   .drawing.json~3f5c0d9a81b2e6c4.lock
-//   .drawing.json~3f5c0d9a81b2e6c4.0a1b2c3d4e5f.saving
+//   .drawing.json~8b0dcee72ffe1e4f.lock
+//   .drawing.json~8b0dcee72ffe1e4f.0a1b2c3d4e5f.saving
 // On Windows the hash is taken of the name in lower case, as the file system compares names.
 // Threads: any.
 #pragma once
