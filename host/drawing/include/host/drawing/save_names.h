@@ -1,5 +1,5 @@
 // The names a save gives the files it makes beside a drawing: one lock file per drawing, which
-// stays, and temporary files, each removed once renamed or given up. Each name starts with a
+// stays, and temporary files, each renamed over the drawing or removed. Each name starts with a
 // dot, a stem of the drawing's name (at most 32 bytes of it, cut between characters) and a
 // hash of the whole name, so that it stays short beside the longest name a file system allows
 // and names no other drawing's files:
