@@ -3,6 +3,7 @@
 // save reads the drawing in between and no update is lost.
 #include "host/drawing/drawing_edit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // any content is written, fsync() of the file, rename(), fsync() of the folder.
 #include "save_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

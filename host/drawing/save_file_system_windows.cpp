@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
