@@ -224,4 +224,22 @@ TEST_F(OrmaCliTest, DemoShowsTheModuleAtWorkAndSavesItsDrawing) {
     EXPECT_EQ(links[3]["displayString"], "https://example.com/plans.pdf - page 4");
 }
 
+#if !defined(_WIN32)
+// A file name is printed as given, but a control character in it reaches the terminal escaped,
+// in every message and in what set prints.
+TEST_F(OrmaCliTest, ControlCharactersOfFileNamesAreEscaped) {
+    const std::string bad = writeScratch("bad\x1b[2J.json", "{\"drawing\": 1,");
+    const ChildResult load = orma({"list", bad});
+    EXPECT_EQ(load.exitCode, 2) << describeRun(load);
+    EXPECT_EQ(load.err.rfind("orma: " + mScratch + "/bad\\x1b[2J.json: not JSON: ", 0), 0u) << load.err;
+
+    const std::string good = writeScratch("good\n\x1b.json", readBytes(fixturePath("sample.json")));
+    const ChildResult set = orma({"set", good, "13", "--link", "x"});
+    EXPECT_EQ(set.exitCode, 0) << describeRun(set);
+    EXPECT_EQ(set.out, "stored 1 hyperlink on 13; saved " + mScratch + "/good\\n\\x1b.json\n");
+    for (const ChildResult* run : {&load, &set})
+        EXPECT_EQ((run->out + run->err).find('\x1b'), std::string::npos) << "an escape byte reached the terminal";
+}
+#endif
+
 }  // namespace
