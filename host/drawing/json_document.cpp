@@ -5,6 +5,7 @@
 #include "json_document.h"
 
 #include <cstddef>
+#include <deque>
 #include <iterator>
 #include <vector>
 
@@ -103,13 +104,16 @@ public:
         json& object = *mOpen.back();
         mKeys.back() = key;
         if (object.contains(key)) {
-            // The first value is kept; the second goes nowhere, and the document is refused.
+            // The first value is kept; the second goes to a place of its own, apart from
+            // everything being read (it may be an object with duplicates of its own), and the
+            // document is refused.
             if (!mHasDuplicate) {
                 mHasDuplicate = true;
                 mDuplicateKey = key;
                 mDuplicatePath = pathToOpen();
             }
-            mSlot = &mDiscarded;
+            mDiscarded.emplace_back();
+            mSlot = &mDiscarded.back();
         } else {
             mSlot = &object[std::move(key)];
         }
@@ -190,7 +194,7 @@ private:
     std::vector<json*> mOpen;          // the containers being filled, outermost first
     std::vector<std::string> mKeys;    // per open container: the last key read (objects only)
     json* mSlot = nullptr;             // where the value of the last key goes
-    json mDiscarded;
+    std::deque<json> mDiscarded;       // values of duplicate keys; a deque keeps their places
     bool mComplete = false;
     std::size_t mDocumentEnd = 0;
     bool mHasDuplicate = false;

@@ -86,6 +86,11 @@ const LoaderCase kCases[] = {
      DrawingFileStatus::kBadDrawing, message("\"registeredApplications\"[0]", "duplicate key \"a\""), Match::kExact},
     {"duplicate_key_shown_escaped", "{\"drawing\": 1, \"objects\": [], \"\\u001b[2J\": 1, \"\\u001b[2J\": 2}",
      DrawingFileStatus::kBadDrawing, message("the document", "duplicate key \"\\x1b[2J\""), Match::kExact},
+    // The values of a duplicate go nowhere, duplicates inside them included (found by the
+    // drawing-file fuzzer: they once overwrote the object being read).
+    {"duplicates_inside_a_duplicates_value",
+     "{\"drawing\": 1, \"drawing\": {\"a\": 1, \"a\": {\"b\": 1, \"b\": 2, \"c\": 3}, \"d\": 4}, \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, message("the document", "duplicate key \"drawing\""), Match::kExact},
     {"duplicate_key_in_an_object_that_is_no_drawing", "[{\"a\": 1, \"a\": 2}]", DrawingFileStatus::kBadDrawing,
      message("the document[0]", "duplicate key \"a\""), Match::kExact},
 
