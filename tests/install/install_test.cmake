@@ -33,12 +33,14 @@ run("building the client project" "${CMAKE_COMMAND}" --build "${work}/client")
 
 # Every include folder the client was compiled with lies in the prefix.
 file(READ "${work}/client/compile_commands.json" commands)
-string(REGEX MATCHALL "(-I|-isystem )[^ \"]+" folders "${commands}")
+# An option starts after a blank or a quote, so that "-I" inside a folder's name (the random
+# work folder may hold one) is not read as an option.
+string(REGEX MATCHALL "[ \"](-I|-isystem )[^ \"]+" folders "${commands}")
 if(NOT folders)
   message(FATAL_ERROR "the client was compiled without the package's include folder:\n${commands}")
 endif()
 foreach(folder IN LISTS folders)
-  string(REGEX REPLACE "^(-I|-isystem )" "" folder "${folder}")
+  string(REGEX REPLACE "^[ \"](-I|-isystem )" "" folder "${folder}")
   cmake_path(IS_PREFIX prefix "${folder}" NORMALIZE from_prefix)
   if(NOT from_prefix)
     message(FATAL_ERROR "the client was compiled with ${folder}, which is not in the prefix ${prefix}")
