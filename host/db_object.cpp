@@ -105,6 +105,10 @@ bool holdsSection(XdSection* const* sections, std::int32_t count, const XdSectio
     return false;
 }
 
+// What the latest extendedData call of this thread ended with; per thread, as every database
+// belongs to one thread at a time and two threads each read their own.
+thread_local bool gExtendedDataOutOfMemory = false;
+
 char* copyName(const char* name) {
     const std::size_t length = std::strlen(name);
     char* copy = new (std::nothrow) char[length + 1];
@@ -165,24 +169,26 @@ Orma::ErrorStatus OxDbObject::erase(bool erasing) {
     return Orma::eOk;
 }
 
+bool oxdbExtendedDataOutOfMemory() { return gExtendedDataOutOfMemory; }
+
 ResultBuffer* OxDbObject::extendedData(const char* appName) const {
+    gExtendedDataOutOfMemory = false;
     if (!isReadEnabled()) return nullptr;
     ResultBuffer* head = nullptr;
     ResultBuffer** link = &head;
+    const auto outOfMemory = [&head] {
+        oxutRelRb(head);
+        gExtendedDataOutOfMemory = true;
+        return nullptr;
+    };
     if (appName) {
         const std::int32_t index = findSection(m->sections, m->numSections, appName);
         if (index < 0) return nullptr;
-        if (!copySection(*m->sections[index], link)) {
-            oxutRelRb(head);
-            return nullptr;
-        }
+        if (!copySection(*m->sections[index], link)) return outOfMemory();
         return head;
     }
     for (std::int32_t i = 0; i < m->numSections; ++i) {
-        if (!copySection(*m->sections[i], link)) {
-            oxutRelRb(head);
-            return nullptr;
-        }
+        if (!copySection(*m->sections[i], link)) return outOfMemory();
     }
     return head;
 }

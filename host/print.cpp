@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace {
@@ -13,49 +14,63 @@ struct PrintTarget {
     void* context = nullptr;
 };
 
-// Guards the sink and its context as one pair. Never destroyed, so modules that print during
-// process tear-down still find it.
-std::mutex& targetMutex() {
-    static std::mutex* const mutex = new std::mutex;
-    return *mutex;
+// Made in static storage on first use, so that printing allocates nothing, and never destroyed,
+// so that modules that print during process tear-down still find it.
+template <class T>
+T& everlasting() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* const object = new (storage) T();
+    return *object;
 }
 
-PrintTarget& target() {
-    static PrintTarget* const current = new PrintTarget;
-    return *current;
-}
+// Guards the sink and its context as one pair.
+std::mutex& targetMutex() { return everlasting<std::mutex>(); }
 
-// The formatted text, or false when the format cannot be applied.
-bool formatText(std::string& text, const char* format, va_list args) {
-    if (format == nullptr) return false;
-    char small[256];
+PrintTarget& target() { return everlasting<PrintTarget>(); }
+
+// Short texts, which is what modules print, are formatted here without allocating, so that a
+// message still comes out when memory has run out.
+constexpr std::size_t kShortText = 256;
+
+// The formatted text: in `small` when it fits there, else in `large`. Null when the format
+// cannot be applied or a long text finds no memory.
+const char* formatText(char (&small)[kShortText], std::string& large, std::size_t& length, const char* format,
+                       va_list args) {
+    if (format == nullptr) return nullptr;
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
-    if (length < 0) {
-        va_end(again);
-        return false;
-    }
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        text.assign(small, static_cast<std::size_t>(length));
-    } else {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(&text[0], text.size(), format, again);
-        text.resize(static_cast<std::size_t>(length));
+    const int written = std::vsnprintf(small, sizeof small, format, args);
+    const char* text = nullptr;
+    if (written >= 0) {
+        length = static_cast<std::size_t>(written);
+        if (length < sizeof small) {
+            text = small;
+        } else {
+            try {
+                large.resize(length + 1);
+                std::vsnprintf(&large[0], large.size(), format, again);
+                large.resize(length);
+                text = large.c_str();
+            } catch (const std::bad_alloc&) {
+                text = nullptr;
+            }
+        }
     }
     va_end(again);
-    return true;
+    return text;
 }
 
 }  // namespace
 
 int oxutPrintf(const char* format, ...) {
-    std::string text;
+    char small[kShortText];
+    std::string large;
+    std::size_t length = 0;
     va_list args;
     va_start(args, format);
-    const bool formatted = formatText(text, format, args);
+    const char* text = formatText(small, large, length, format, args);
     va_end(args);
-    if (!formatted) return -1;
+    if (text == nullptr) return -1;
 
     PrintTarget current;
     {
@@ -64,12 +79,12 @@ int oxutPrintf(const char* format, ...) {
     }
     // The sink runs outside the lock, so that it may print or swap the sink itself.
     if (current.sink != nullptr) {
-        current.sink(text.c_str(), current.context);
+        current.sink(text, current.context);
     } else {
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fwrite(text, 1, length, stdout);
         std::fflush(stdout);
     }
-    return static_cast<int>(text.size());
+    return static_cast<int>(length);
 }
 
 OxPrintSink oxutSetPrintSink(OxPrintSink sink, void* context, void** previousContext) {
@@ -83,12 +98,15 @@ OxPrintSink oxutSetPrintSink(OxPrintSink sink, void* context, void** previousCon
 }
 
 void oxrx_abort(const char* format, ...) {
-    std::string text;
+    char small[kShortText];
+    std::string large;
+    std::size_t length = 0;
     va_list args;
     va_start(args, format);
-    if (!formatText(text, format, args)) text = "(no message)";
+    const char* text = formatText(small, large, length, format, args);
     va_end(args);
-    std::fprintf(stderr, "fatal: %s\n", text.c_str());
+    if (text == nullptr) text = length > 0 ? small : "(no message)";  // cut where memory ran out
+    std::fprintf(stderr, "fatal: %s\n", text);
     std::fflush(stderr);
     std::abort();
 }

@@ -10,6 +10,7 @@
 #include "db_test_support.h"
 #include "host/database.h"
 #include "testing/allocation_hook.h"
+#include "testing/failure_context.h"
 
 namespace {
 
@@ -272,8 +273,10 @@ TEST_F(XdataTest, ReadOutOfMemoryGivesNullAndLeaksNothing) {
         const AllocationWatch watch;
         AllocationHook::failAllocation(nth);
         ResultBuffer* copy = line->extendedData(nullptr);
+        const bool outOfMemory = oxdbExtendedDataOutOfMemory();
         const std::int64_t left = watch.counts().live();
         EXPECT_EQ(copy, nullptr) << "allocation " << nth << " failed";
+        EXPECT_TRUE(outOfMemory) << "allocation " << nth << " failed, which reads as no data";
         EXPECT_EQ(left, 0) << "allocation " << nth << " failed";
         oxutRelRb(copy);
     }
@@ -281,6 +284,57 @@ TEST_F(XdataTest, ReadOutOfMemoryGivesNullAndLeaksNothing) {
     AllocationHook::failAllocation(8);  // one past what the copy needs
     OwnedList copy(line->extendedData(nullptr));
     EXPECT_NE(copy, nullptr);
+    EXPECT_FALSE(oxdbExtendedDataOutOfMemory());
+}
+
+// Every call answers anew: a null for want of data after one for want of memory is no data.
+TEST_F(XdataTest, OutOfMemoryIsToldApartFromNoData) {
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    set(build(1001, "A", 1000, "t1"));
+    struct Case {
+        const char* name;
+        const char* app;
+        bool failFirst;
+        bool openForRead;
+        bool copied;
+        bool outOfMemory;
+    };
+    const Case cases[] = {
+        {"copied", "A", false, true, true, false},
+        {"memory ran out", "A", true, true, false, true},
+        {"no data of the application", "B", true, true, false, false},
+        {"not open", "A", true, false, false, false},
+    };
+    ASSERT_EQ(line->close(), Orma::eOk);
+    for (const Case& c : cases) {
+        const FailureContext context(c.name);
+        if (c.openForRead) {
+            ASSERT_EQ(open(id, OxDb::kForRead), line);
+        }
+        // A failed copy before it, so that a stale answer would show.
+        {
+            const AllocationWatch watch;
+            AllocationHook::failAllocation(1);
+            ASSERT_EQ(open(id, OxDb::kForRead), line);
+            EXPECT_EQ(line->extendedData("A"), nullptr);
+            ASSERT_TRUE(oxdbExtendedDataOutOfMemory());
+            ASSERT_EQ(line->close(), Orma::eOk);
+        }
+        OwnedList copy;
+        bool outOfMemory = false;
+        {
+            const AllocationWatch watch;
+            if (c.failFirst) AllocationHook::failAllocation(1);
+            copy.reset(line->extendedData(c.app));
+            outOfMemory = oxdbExtendedDataOutOfMemory();
+        }
+        EXPECT_EQ(copy != nullptr, c.copied);
+        EXPECT_EQ(outOfMemory, c.outOfMemory);
+        if (c.openForRead) {
+            ASSERT_EQ(line->close(), Orma::eOk);
+        }
+    }
+    ASSERT_EQ(open(id, OxDb::kForWrite), line);
 }
 
 TEST_F(XdataTest, WriteOutOfMemoryChangesNothing) {

@@ -1,10 +1,12 @@
 // The host's command line (oxutPrintf and its sink) and the fatal stop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/print.h"
+#include "testing/allocation_hook.h"
 #include "testing/print_capture.h"
 
 namespace {
@@ -22,6 +24,32 @@ TEST(Print, LongTextsArriveWhole) {
     EXPECT_EQ(oxutPrintf("[%s]", long_text.c_str()), 1002);
     ASSERT_EQ(capture.texts().size(), 1u);
     EXPECT_EQ(capture.texts()[0], "[" + long_text + "]");
+}
+
+// A sink that allocates nothing: the last text, cut to its buffer.
+char gLastText[64];
+void keepLastText(const char* text, void*) { std::snprintf(gLastText, sizeof gLastText, "%s", text); }
+
+// What modules print are short fixed texts; they must come out when memory has run out, and a
+// long text that finds no memory is refused, not thrown back through the module.
+TEST(Print, ShortTextsNeedNoMemoryAndLongOnesFailQuietly) {
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    const std::string longText(1000, 'w');
+    const OxPrintSink previous = oxutSetPrintSink(&keepLastText, nullptr);
+    int shortResult = 0;
+    int longResult = 0;
+    std::string shortSeen;
+    {
+        const AllocationWatch watch;
+        AllocationHook::failAllocation(1, /*andAllAfter=*/true);
+        shortResult = oxutPrintf("\noxdbOpenObject of Block Definition failed:");
+        longResult = oxutPrintf("[%s]", longText.c_str());
+    }
+    shortSeen = gLastText;
+    oxutSetPrintSink(previous, nullptr);
+    EXPECT_EQ(shortResult, 43);
+    EXPECT_EQ(shortSeen, "\noxdbOpenObject of Block Definition failed:");
+    EXPECT_EQ(longResult, -1);
 }
 
 TEST(Print, CapturesNestAndRestoreStandardOutput) {
