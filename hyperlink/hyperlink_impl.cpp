@@ -41,6 +41,9 @@ void OxDbHyperlinkImpl::setSubLocation(const char* text) { mSubLocation = text; 
 
 // The first three cases share the field's block with the display string, copying nothing;
 // a later change of the field writes into a block of its own, so the display text stays.
+// Only the formatted case needs a block. The string is emptied before it (which needs none), so
+// that a block refused leaves the empty text, which a hyperlink with a name never shows
+// otherwise, rather than the display text of another hyperlink.
 const char* OxDbHyperlinkImpl::displayString() const {
     if (!mDescription.isEmpty()) {
         sharedDisplayString = mDescription;
@@ -49,6 +52,7 @@ const char* OxDbHyperlinkImpl::displayString() const {
     } else if (mSubLocation.isEmpty()) {
         sharedDisplayString = mName;
     } else {
+        sharedDisplayString = "";
         sharedDisplayString.assignFormatted("%s - %s", mName.text(), mSubLocation.text());
     }
     return sharedDisplayString.text();
@@ -58,14 +62,23 @@ bool OxDbHyperlinkImpl::isOutermost() const { return mNestingLevel == 0; }
 std::int32_t OxDbHyperlinkImpl::nestingLevel() const { return mNestingLevel; }
 void OxDbHyperlinkImpl::setNestingLevel(std::int32_t level) { mNestingLevel = level; }
 
-void OxDbHyperlinkImpl::assignFrom(const OxDbHyperlink* source) {
-    if (source == nullptr) return;
+bool OxDbHyperlinkImpl::assignFrom(const OxDbHyperlink* source) {
+    if (source == nullptr) return true;
     // Assigned from the source's texts, not its strings, so the copy owns its characters
     // whatever kind of hyperlink the source is.
-    mName = source->name();
-    mDescription = source->description();
-    mSubLocation = source->subLocation();
+    // One statement each, so that the source is asked in field order.
+    bool copied = mName.assign(source->name());
+    copied = mDescription.assign(source->description()) && copied;
+    copied = mSubLocation.assign(source->subLocation()) && copied;
     mNestingLevel = source->nestingLevel();
+    return copied;
+}
+
+bool OxDbHyperlinkImpl::assignTexts(const char* name, const char* description, const char* subLocation) {
+    bool copied = mName.assign(name);
+    copied = mDescription.assign(description) && copied;
+    copied = mSubLocation.assign(subLocation) && copied;
+    return copied;
 }
 
 OxDbHyperlinkImpl* createHyperlink() { return new (std::nothrow) OxDbHyperlinkImpl; }

@@ -147,9 +147,11 @@ SkString::SkString(const SkString& other) : chars(sharedEmptyText()) { *this = o
 SkString::~SkString() { releaseData(header()); }
 
 SkString& SkString::operator=(const char* text) {
-    assignCharacters(lengthOf(text), text);
+    (void)assign(text);
     return *this;
 }
+
+bool SkString::assign(const char* text) { return assignCharacters(lengthOf(text), text); }
 
 SkString& SkString::operator=(const SkString& other) {
     if (chars == other.chars) return *this;

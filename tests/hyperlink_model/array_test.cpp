@@ -131,6 +131,21 @@ TEST(OxArrayTest, RemoveLastDropsOnlyTheLast) {
     EXPECT_EQ(array.length(), 0);
 }
 
+// The last element of an empty array reads nothing: neither before null storage nor before
+// storage that holds no element any more. Run in the optimised build, where no assert guards it.
+TEST(OxArrayTest, LastOfAnEmptyArrayReadsNothing) {
+    IntArray none;
+    EXPECT_EQ(none.last(), 0);
+    IntArray emptied(0, 8);
+    fill(emptied, 2);
+    ASSERT_TRUE(emptied.removeLast());
+    ASSERT_TRUE(emptied.removeLast());
+    ASSERT_NE(emptied.begin(), nullptr);
+    EXPECT_EQ(emptied.last(), 0);
+    OxArray<void*> pointers;
+    EXPECT_EQ(pointers.last(), nullptr);
+}
+
 TEST(OxArrayTest, IndexesOutOfRangeChangeNothing) {
     IntArray array;
     fill(array, 3);

@@ -180,6 +180,55 @@ TEST(HyperlinkTest, AssignFromNullChangesNothing) {
     EXPECT_EQ(hyperlink->nestingLevel(), 2);
 }
 
+// A copy that could not take every text says so: the texts needing a block are refused.
+TEST(HyperlinkTest, AssignFromAndAssignTextsReportATextTheyCouldNotCopy) {
+    std::unique_ptr<OxDbHyperlinkImpl> source = makeHyperlink("X", "Y", "Z", 2);
+    struct Case {
+        const char* name;
+        std::int64_t failAt;  // 0: nothing fails
+        bool copied;
+    };
+    for (const Case& c : {Case{"nothing fails", 0, true}, Case{"the name", 1, false},
+                          Case{"the description", 2, false}, Case{"the sub-location", 3, false}}) {
+        std::unique_ptr<OxDbHyperlinkImpl> copy(createHyperlink());
+        std::unique_ptr<OxDbHyperlinkImpl> texts(createHyperlink());
+        skHeap.failAllocation(c.failAt);
+        const bool copiedFrom = copy->assignFrom(source.get());
+        skHeap.failAllocation(c.failAt);
+        const bool copiedTexts = texts->assignTexts("X", "Y", "Z");
+        skHeap.failAllocation(0);
+        EXPECT_EQ(copiedFrom, c.copied) << c.name;
+        EXPECT_EQ(copiedTexts, c.copied) << c.name;
+        if (c.copied) {
+            EXPECT_STREQ(copy->subLocation(), "Z");
+            EXPECT_STREQ(texts->subLocation(), "Z");
+        }
+    }
+    // Empty texts need no block.
+    std::unique_ptr<OxDbHyperlinkImpl> empty(createHyperlink());
+    skHeap.failAllocation(1, true);
+    EXPECT_TRUE(empty->assignTexts("", nullptr, ""));
+    skHeap.failAllocation(0);
+}
+
+// A display text that cannot be made is the empty text, never the text shown before it.
+TEST(HyperlinkTest, DisplayTextThatFindsNoMemoryIsEmpty) {
+    std::unique_ptr<OxDbHyperlinkImpl> before = makeHyperlink("earlier", "", "shown first");
+    std::unique_ptr<OxDbHyperlinkImpl> formatted = makeHyperlink("N", "", "S");
+    ASSERT_STREQ(before->displayString(), "earlier - shown first");
+    skHeap.failAllocation(1, true);
+    const std::string display = formatted->displayString();
+    skHeap.failAllocation(0);
+    // The block of "earlier - shown first" is large enough for "N - S": it is used again.
+    EXPECT_EQ(display, "N - S");
+
+    std::unique_ptr<OxDbHyperlinkImpl> longer = makeHyperlink("a longer name", "", "a longer sub-location");
+    skHeap.failAllocation(1, true);
+    const std::string refused = longer->displayString();
+    skHeap.failAllocation(0);
+    EXPECT_EQ(refused, "");
+}
+
 // The display text, and which field's block the display string then shares.
 enum class Shares { nothing, name, description, subLocation };
 

@@ -267,7 +267,9 @@ void expectDisplay(Turn& run, const std::string& due, bool reached) {
     if (!reached) {
         EXPECT_EQ(run.display, due);
     } else {
-        EXPECT_TRUE(run.display == due || run.display == std::string("previous")) << run.display;
+        // Never the text of the hyperlink shown before: the empty text is how a display text
+        // that could not be made shows.
+        EXPECT_TRUE(run.display == due || run.display == std::string()) << run.display;
     }
 }
 

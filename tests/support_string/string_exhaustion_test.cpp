@@ -97,6 +97,47 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, SkStringExhaustion, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<ExhaustionCase>& info) { return std::string(info.param.name); });
 
+// assign() tells whether the text was stored: only a block that cannot be had makes it false.
+struct AssignCase {
+    const char* name;
+    const char* before;  // the sole owner's text beforehand; null: a string on the shared empty
+    const char* text;
+    bool stored;
+};
+
+std::ostream& operator<<(std::ostream& out, const AssignCase& c) { return out << c.name; }
+
+const AssignCase kAssignCases[] = {
+    {"text_needing_a_block", nullptr, "abc", false},
+    {"longer_text_than_the_block", "ab", "abcdef", false},
+    {"text_that_fits_the_block", "abcdef", "xyz", true},
+    {"empty_text", "abc", "", true},
+    {"null_text", nullptr, nullptr, true},
+};
+
+class SkStringAssignUnderExhaustion : public StringHeapTest,
+                                      public ::testing::WithParamInterface<AssignCase> {};
+
+TEST_P(SkStringAssignUnderExhaustion, ReportsWhetherTheTextWasStored) {
+    const AssignCase& c = GetParam();
+    SkString subject;
+    if (c.before != nullptr) {
+        ASSERT_TRUE(subject.assign(c.before));
+    }
+    const std::string before = subject.text();
+
+    heap->failAllocation(1, true);
+    const bool stored = subject.assign(c.text);
+    heap->failAllocation(0);
+
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(subject.text(), stored ? std::string(c.text != nullptr ? c.text : "") : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SkStringAssignUnderExhaustion, ::testing::ValuesIn(kAssignCases),
+    [](const ::testing::TestParamInfo<AssignCase>& info) { return std::string(info.param.name); });
+
 using SkStringExhaustionOnConstruction = StringHeapTest;
 
 TEST_F(SkStringExhaustionOnConstruction, AStringFromATextStaysEmpty) {

@@ -44,8 +44,8 @@ public:
     /// The element at `index`. Precondition: 0 <= index < length().
     const T& at(std::int32_t index) const { assert(index >= 0 && index < logicalLength); return data[index]; }
     T& at(std::int32_t index) { assert(index >= 0 && index < logicalLength); return data[index]; }
-    /// The last element. Precondition: length() >= 1.
-    const T& last() const { assert(logicalLength > 0); return data[logicalLength - 1]; }
+    /// The last element; a value-initialised T for an empty array, where nothing is read.
+    T last() const { return logicalLength > 0 ? data[logicalLength - 1] : T(); }
 
     /// insertAt(length(), element); the index of the new element, or -1 when the storage
     /// could not grow (the array is then unchanged).

@@ -29,6 +29,7 @@ public:
     /// One line to show for the hyperlink: the description when there is one; else the
     /// sub-location when the name is empty; else the name when the sub-location is empty; else
     /// "name - subLocation". Valid until the next displayString() call on any hyperlink.
+    /// Empty for a hyperlink with any text only when memory ran out making it.
     virtual const char* displayString() const = 0;
     /// True exactly when the nesting level is 0.
     virtual bool isOutermost() const = 0;

@@ -30,8 +30,12 @@ public:
     void setNestingLevel(std::int32_t level);
     /// Copies the name, description, sub-location and nesting level of `source`, in that order,
     /// each through the source's own virtual operation; the texts are copied, not shared.
-    /// A null source changes nothing.
-    void assignFrom(const OxDbHyperlink* source);
+    /// A null source changes nothing. False when a text could not be copied for want of memory:
+    /// the hyperlink then holds part of the source's texts and must not be taken for a copy.
+    bool assignFrom(const OxDbHyperlink* source);
+    /// Sets the three texts as the setters do (null stores the empty text), telling whether
+    /// every copy was made: false when memory ran out, the texts then partly set.
+    bool assignTexts(const char* name, const char* description, const char* subLocation);
 
 private:
     SkString mName;

@@ -50,6 +50,9 @@ public:
     /// Replaces the text with a copy of `text` (null counts as ""). A block owned alone is
     /// reused when the text fits; `text` may point into this string's own text.
     SkString& operator=(const char* text);
+    /// The same assignment, telling whether it happened: false, with the string as it was, when
+    /// skHeap cannot supply the block the text needs.
+    bool assign(const char* text);
     /// Shares `other`'s block (no characters copied); an `other` on the shared empty
     /// representation empties this string in place, as assigning "" does.
     SkString& operator=(const SkString& other);
