@@ -11,8 +11,9 @@
 
 /// Makes sure `database` knows the registered application `name`: 5100 (OxUt::kNormal) when it
 /// does now, -5001 (OxUt::kError) when the name is not acceptable or `database` is null or the
-/// record cannot be made. The name is checked before the database.
-int registerApplicationName(OxDbDatabase* database, const char* name);
+/// record cannot be made. The name is checked before the database. `why`, when given, receives
+/// the host's status of making the record (eOk when it was not asked).
+int registerApplicationName(OxDbDatabase* database, const char* name, Orma::ErrorStatus* why = nullptr);
 
 /// Opens the object with `id` and insists that it is a T. On an open failure returns that
 /// status and leaves `object` unwritten. On an object of another class stores null, closes the

@@ -11,6 +11,8 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::decodeHyperlinkData(OxDbObject* obj
                                                                  const bool& oneOnly,
                                                                  const std::int32_t& level) {
     ResultBuffer* const list = object->extendedData(PeUrl::kApplicationName);
+    // A copy the host could not make is not an object without hyperlinks.
+    if (list == nullptr && oxdbExtendedDataOutOfMemory()) return Orma::eOutOfMemory;
     const Orma::ErrorStatus status = decodeHyperlinkRecord(list, collection, oneOnly, level);
     oxutRelRb(list);
     return status;
@@ -26,7 +28,8 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::readObjectHyperlinks(OxDbObject* ob
                                                                   const bool& ignoreBlockDef,
                                                                   std::int32_t& level) {
     // A malformed record is not reported: the hyperlinks decoded before the fault are the answer.
-    (void)decodeHyperlinkData(object, collection, oneOnly, level);
+    // Memory that ran out is: the answer is then not whole.
+    if (decodeHyperlinkData(object, collection, oneOnly, level) == Orma::eOutOfMemory) return Orma::eOutOfMemory;
     if (collection->count() > 0 && oneOnly) return Orma::eOk;
     if (ignoreBlockDef) return Orma::eOk;
     if (!isKindOf(object, OxDbBlockReference::desc())) return Orma::eOk;
@@ -40,9 +43,9 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::readObjectHyperlinks(OxDbObject* ob
         return status;
     }
     ++level;
-    (void)decodeHyperlinkData(definition, collection, oneOnly, level);
+    const Orma::ErrorStatus decoded = decodeHyperlinkData(definition, collection, oneOnly, level);
     (void)definition->close();
-    return Orma::eOk;
+    return decoded == Orma::eOutOfMemory ? Orma::eOutOfMemory : Orma::eOk;
 }
 
 Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::getHyperlinkCollection(OxDbObject* object,
@@ -83,8 +86,11 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::setHyperlinkCollection(OxDbObject* 
     // back can fail too when memory has run out.
     ResultBuffer* const newRecord = encodeHyperlinkData(collection);
     if (newRecord == nullptr) return Orma::eOutOfMemory;  // the host could not build the list
-    (void)registerApplicationName(object->database(), PeUrl::kApplicationName);
-    const Orma::ErrorStatus status = object->setExtendedData(newRecord);
+    Orma::ErrorStatus registration = Orma::eOk;
+    (void)registerApplicationName(object->database(), PeUrl::kApplicationName, &registration);
+    Orma::ErrorStatus status = object->setExtendedData(newRecord);
     oxutRelRb(newRecord);
+    // A name the database could not record for want of memory is why the write was refused.
+    if (status != Orma::eOk && registration == Orma::eOutOfMemory) status = Orma::eOutOfMemory;
     return status;
 }

@@ -38,13 +38,19 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::getHyperlinkCollection(OxDbObjectId
         if (firstFailure == Orma::eOk) firstFailure = readStatus;
         if (firstFailure == Orma::eOk) firstFailure = closeStatus;
 
-        // Copies, so that no hyperlink is ever shared between two collections.
+        // Copies, so that no hyperlink is ever shared between two collections. A copy that lost
+        // a text is not appended, so the result stays a prefix of whole hyperlinks.
         for (std::int32_t i = 0; i < turn->count(); ++i) {
             OxDbHyperlinkImpl* copy = createHyperlink();
             if (copy == nullptr) return Orma::eOutOfMemory;
-            copy->assignFrom(turn->item(i));
-            result->append(copy);
+            if (!copy->assignFrom(turn->item(i))) {
+                delete copy;
+                return Orma::eOutOfMemory;
+            }
+            if (result->append(copy) < 0) return Orma::eOutOfMemory;  // append deleted it
         }
+        // The entity's hyperlinks as far as they could be read; the walk cannot go on past them.
+        if (readStatus == Orma::eOutOfMemory) return Orma::eOutOfMemory;
         if (oneOnly && result->count() > 0) break;
     }
     return firstFailure;

@@ -65,31 +65,38 @@ Orma::ErrorStatus decodeHyperlinkRecord(const ResultBuffer* list, OxDbHyperlinkC
     const ResultBuffer* cursor = list->next;
     while (cursor != nullptr && status == Orma::eOk) {
         OxDbHyperlinkImpl* hyperlink = createHyperlink();
-        if (hyperlink == nullptr) break;
+        if (hyperlink == nullptr) return Orma::eOutOfMemory;
         if (cursor->type != OxXd::kText) {
             status = Orma::eMalformedExtendedData;
             delete hyperlink;
             break;
         }
-        hyperlink->setName(cursor->value.text);
+        const char* name = cursor->value.text;
+        const char* description = "";
+        const char* subLocation = "";  // also where a closer follows the description
         cursor = cursor->next;
 
         if (isGroupOpen(cursor)) {
             cursor = cursor->next;
             if (isText(cursor)) {
-                hyperlink->setDescription(cursor->value.text);
+                description = cursor->value.text;
                 cursor = cursor->next;
                 if (isText(cursor)) {
-                    hyperlink->setSubLocation(cursor->value.text);
+                    subLocation = cursor->value.text;
                     cursor = cursor->next;
-                } else if (isGroupClose(cursor)) {
-                    hyperlink->setSubLocation("");  // the closer stays under the cursor
                 }
+                // A closer stays under the cursor.
             }
         }
 
+        // A hyperlink that lost a text, or that the collection could not take, is not part of
+        // the answer: what the collection holds stays a prefix of whole hyperlinks.
+        if (!hyperlink->assignTexts(name, description, subLocation)) {
+            delete hyperlink;
+            return Orma::eOutOfMemory;
+        }
         hyperlink->setNestingLevel(level);
-        collection->append(hyperlink);
+        if (collection->append(hyperlink) < 0) return Orma::eOutOfMemory;  // append deleted it
 
         if (oneOnly || cursor == nullptr) break;
         if (isGroupClose(cursor)) {

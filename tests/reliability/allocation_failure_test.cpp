@@ -4,13 +4,15 @@
 // host's lists and records where the host shares the program's allocator), once in skHeap.
 //
 // Every run must end without a crash or a leak (the ordinary allocator's live blocks and skHeap's
-// back where they were), with eOutOfMemory where a read could not create its collection (and a
-// null collection only then), a collection that is whole and deletable, what a read gives being
-// the hyperlinks due or fewer with some texts left empty (never others, never out of order), and
-// the objects' stored data untouched by a read. A store either stores the collection or leaves
-// the old hyperlinks; a run that reached no failure gives exactly the normal answer.
+// back where they were), with a collection that is whole and deletable (null only with
+// eOutOfMemory), nothing left open, and the objects' stored data untouched by a read. And eOk
+// means complete: a read or count that returns eOk gave exactly the answer of a run where
+// nothing failed, hyperlink by hyperlink and text by text; any other answer is eOutOfMemory,
+// with the hyperlinks before the failure, whole and in order. A store that returns eOk stored
+// the new record exactly; any other answer is eOutOfMemory with the old record in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -38,23 +40,9 @@ namespace {
 constexpr std::int64_t kMostFailurePoints = 5000;
 
 
-// What a failed text assignment leaves: the text due, or the empty one it started as.
-bool equalOrEmpty(const std::string& got, const std::string& due) { return got == due || got.empty(); }
-bool degradedFrom(const Link& got, const Link& due) {
-    return got.level == due.level && equalOrEmpty(got.name, due.name) &&
-           equalOrEmpty(got.description, due.description) &&
-           equalOrEmpty(got.subLocation, due.subLocation);
-}
-// `got` is `due` with hyperlinks left out and texts left empty, in the same order. Taking the
-// earliest fitting hyperlink each time finds such a match whenever there is one.
-bool degradedSubsequence(const Links& got, const Links& due) {
-    std::size_t next = 0;
-    for (const Link& link : got) {
-        while (next < due.size() && !degradedFrom(link, due[next])) ++next;
-        if (next == due.size()) return false;
-        ++next;
-    }
-    return true;
+// `got` is the first hyperlinks of `due`, each whole: what a read that stopped shows.
+bool isPrefix(const Links& got, const Links& due) {
+    return got.size() <= due.size() && std::equal(got.begin(), got.end(), due.begin());
 }
 
 const Links kEntityLinks = {{"https://a", "", "", 0}, {"https://b", "B", "", 0}, {"https://c", "", "p3", 0}};
@@ -173,53 +161,72 @@ struct Operation {
     std::function<void(Turn&, bool reached)> verify;
 };
 
+// eOk with exactly the answer due, or eOutOfMemory after a failure that was met.
+void expectStatus(Orma::ErrorStatus status, bool reached) {
+    if (status == Orma::eOk) return;
+    EXPECT_EQ(status, Orma::eOutOfMemory) << Orma::statusName(status);
+    EXPECT_TRUE(reached) << "a failure reported where none was met";
+}
+
 void expectRead(Turn& run, const Links& due, bool reached) {
+    if (!reached) {
+        EXPECT_EQ(run.status, Orma::eOk);
+    }
+    expectStatus(run.status, reached);
     if (run.collection == nullptr) {
         EXPECT_EQ(run.status, Orma::eOutOfMemory) << "a null collection comes only with eOutOfMemory";
-        EXPECT_TRUE(reached);
         return;
     }
     const Links got = linksOf(&*run.collection);
-    if (!reached) {
-        EXPECT_EQ(run.status, Orma::eOk);
-        EXPECT_EQ(got, due);
-        return;
+    if (run.status == Orma::eOk) {
+        EXPECT_EQ(got, due) << "eOk with an answer that is not whole";
+    } else {
+        EXPECT_TRUE(isPrefix(got, due)) << got << " is not the first hyperlinks of " << due;
     }
-    EXPECT_TRUE(run.status == Orma::eOk || run.status == Orma::eOutOfMemory) << Orma::statusName(run.status);
-    EXPECT_TRUE(degradedSubsequence(got, due)) << got << " is not drawn from " << due;
 }
 
 void expectCount(const Turn& run, std::size_t due, bool reached) {
-    EXPECT_TRUE(run.status == Orma::eOk || run.status == Orma::eOutOfMemory) << Orma::statusName(run.status);
-    EXPECT_GE(run.count, 0);
-    EXPECT_LE(run.count, static_cast<std::int32_t>(due));
     if (!reached) {
         EXPECT_EQ(run.status, Orma::eOk);
-        EXPECT_EQ(run.count, static_cast<std::int32_t>(due));
+    }
+    expectStatus(run.status, reached);
+    EXPECT_GE(run.count, 0);
+    EXPECT_LE(run.count, static_cast<std::int32_t>(due));
+    if (run.status == Orma::eOk) {
+        EXPECT_EQ(run.count, static_cast<std::int32_t>(due)) << "eOk with a count short";
     }
 }
 
 void expectHas(const Turn& run, bool reached) {
-    EXPECT_TRUE(run.status == Orma::eOk || run.status == Orma::eOutOfMemory) << Orma::statusName(run.status);
     if (!reached) {
         EXPECT_EQ(run.status, Orma::eOk);
-        EXPECT_TRUE(run.has);
+    }
+    expectStatus(run.status, reached);
+    if (run.status == Orma::eOk) {
+        EXPECT_TRUE(run.has) << "eOk without the hyperlink there is";
     }
 }
 
-// After a store W holds the collection, or, when the store reports a failure, what it held.
+// After a store W holds the collection exactly, or, when the store reports a failure, what it
+// held.
 void expectStored(Turn& run, bool reached) {
     const Items stored = Scene::recordOf(*run.object);  // W, still open for write
+    if (!reached) {
+        EXPECT_EQ(run.status, Orma::eOk);
+    }
+    expectStatus(run.status, reached);
     if (run.status == Orma::eOk) {
-        EXPECT_EQ(stored, recordItems(kCollectionLinks));
+        EXPECT_EQ(stored, recordItems(kCollectionLinks)) << "eOk for a record that is not the one given";
     } else {
-        EXPECT_TRUE(reached) << Orma::statusName(run.status);
         EXPECT_EQ(stored, recordItems(kTargetLinks)) << "a failed store lost the old hyperlinks ("
                                                      << Orma::statusName(run.status) << ")";
     }
     EXPECT_EQ(linksOf(&*run.scene.collection), kCollectionLinks) << "the store changed its collection";
 }
 
+// The add operations report nothing; what a caller that built a collection checks is what it
+// holds: the hyperlink whole in its place, or a collection as it was, or (when one of its texts
+// could not be copied) the hyperlink in its place with that text empty, which the caller sees.
 void expectAdded(Turn& run, std::size_t at, bool reached) {
     const Links got = linksOf(&*run.scene.collection);
     Links due = kCollectionLinks;
@@ -235,7 +242,13 @@ void expectAdded(Turn& run, std::size_t at, bool reached) {
     ASSERT_EQ(got.size(), due.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (i == at) {
-            EXPECT_TRUE(degradedFrom(got[i], kAdded)) << got[i];
+            const Link& added = got[i];
+            EXPECT_EQ(added.level, 0);
+            for (const auto& [text, dueText] : {std::pair{added.name, kAdded.name},
+                                                 std::pair{added.description, kAdded.description},
+                                                 std::pair{added.subLocation, kAdded.subLocation}}) {
+                EXPECT_TRUE(text == dueText || text.empty()) << added;
+            }
         } else {
             EXPECT_EQ(got[i], due[i]);
         }
@@ -472,6 +485,58 @@ std::vector<Sweep> allSweeps() {
 
 INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailure, ::testing::ValuesIn(allSweeps()),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return nameOf(info.param); });
+
+// A store into a database that does not know "PE_URL" yet registers it first; memory that runs
+// out there is what refuses the write, and is reported as such. Each run has a database of its
+// own, made and destroyed while the allocations are counted.
+class StoreRegistering : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(StoreRegistering, EveryFailurePointStoresExactlyOrReportsOutOfMemory) {
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host's registration is out of this program's reach";
+    const bool all = GetParam() == Mode::kNthAndAfter;
+    const std::unique_ptr<OxDbHyperlinkCollection> collection(createHyperlinkCollection());
+    for (const Link& link : kCollectionLinks)
+        collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
+    const Items due = recordItems(kCollectionLinks);
+    OxDbEntityHyperlinkPE& pe = extension();  // made before any accounting
+    // One run first with nothing armed: what the host sets up on first use is no leak.
+    bool completed = false;
+    for (std::int64_t nth = 0; !completed; ++nth) {
+        ASSERT_LT(nth, kMostFailurePoints) << "the store never completed";
+        const bool warmUp = nth == 0;
+        const FailureContext context("failing allocation " + std::to_string(nth));
+        const AllocationWatch ordinary;
+        {
+            OxDbDatabase db;
+            OxDbObjectId id;
+            ASSERT_EQ(db.addObject(new OxDbLine, id), Orma::eOk);
+            OxDbObject* object = nullptr;
+            ASSERT_EQ(oxdbOpenOxDbObject(object, id, OxDb::kForWrite), Orma::eOk);
+            AllocationHook::failAllocation(warmUp ? 0 : nth, all);
+            const Orma::ErrorStatus status = pe.setHyperlinkCollection(object, collection.get());
+            completed = !warmUp && AllocationHook::callsSinceInjection() < nth;
+            AllocationHook::failAllocation(0);
+            if (status == Orma::eOk) {
+                EXPECT_EQ(Scene::recordOf(*object), due);
+                EXPECT_TRUE(db.isApplicationRegistered("PE_URL"));
+            } else {
+                EXPECT_EQ(status, Orma::eOutOfMemory) << Orma::statusName(status);
+                EXPECT_EQ(Scene::recordOf(*object), Items{}) << "a refused store wrote something";
+                EXPECT_FALSE(completed);
+            }
+            EXPECT_EQ(object->close(), Orma::eOk);
+        }
+        if (!HasFailure() && !warmUp) {
+            EXPECT_EQ(ordinary.counts().live(), 0) << "ordinary blocks leaked";
+        }
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoreRegistering, ::testing::Values(Mode::kOnlyNth, Mode::kNthAndAfter),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                             return std::string(info.param == Mode::kOnlyNth ? "OnlyNth" : "NthAndAfter");
+                         });
 
 // The ordinary sweeps above fail the host's allocations too where the host shares the test
 // program's allocator.

@@ -33,14 +33,16 @@ public:
 private:
     /// Decodes `object`'s own record into `collection` and, unless `ignoreBlockDef` or a
     /// `oneOnly` read already found one, the record of the block definition a block reference
-    /// shows, one level deeper. Raises `level` when it opens a definition. Returns eOk or the
-    /// status of opening the definition.
+    /// shows, one level deeper. Raises `level` when it opens a definition. Returns eOk, the
+    /// status of opening the definition, or eOutOfMemory as soon as a record could not be read
+    /// whole (what was appended before stays).
     Orma::ErrorStatus readObjectHyperlinks(OxDbObject* object, OxDbHyperlinkCollectionImpl* collection,
                                            const bool& oneOnly, const bool& ignoreBlockDef,
                                            std::int32_t& level);
     /// Appends one new hyperlink, stamped with `level`, per entry of the object's "PE_URL"
-    /// record: the object's list fetched, decoded (decodeHyperlinkRecord) and released. eOk, or
-    /// eMalformedExtendedData where decoding had to stop.
+    /// record: the object's list fetched, decoded (decodeHyperlinkRecord) and released. eOk;
+    /// eMalformedExtendedData where decoding had to stop; eOutOfMemory when the list could not
+    /// be copied or a hyperlink could not be made whole.
     Orma::ErrorStatus decodeHyperlinkData(OxDbObject* object, OxDbHyperlinkCollectionImpl* collection,
                                           const bool& oneOnly, const std::int32_t& level);
     /// A new "PE_URL" list for the hyperlinks of `collection` (encodeHyperlinkRecord), owned by

@@ -31,9 +31,11 @@ constexpr const char* kGroupClose = "}";
 
 /// Appends to `collection` one new hyperlink, stamped with `level`, per entry of the record
 /// `list` (its head is the application item, whose text is not compared); with `oneOnly` only
-/// the first entry. A null list appends nothing. Returns eOk, or eMalformedExtendedData where
-/// decoding had to stop: the hyperlinks decoded before the fault stay. When a hyperlink cannot
-/// be created, decoding ends there with eOk. `list` stays the caller's and is not changed.
+/// the first entry. A null list appends nothing. Returns eOk when every entry was appended;
+/// eMalformedExtendedData where decoding had to stop at a fault; eOutOfMemory where a
+/// hyperlink, one of its texts or its place in the collection could not be had. Either way the
+/// hyperlinks appended before stay, whole and in order, and no partial one is appended.
+/// `list` stays the caller's and is not changed.
 Orma::ErrorStatus decodeHyperlinkRecord(const ResultBuffer* list, OxDbHyperlinkCollectionImpl* collection,
                                         bool oneOnly, std::int32_t level);
 
