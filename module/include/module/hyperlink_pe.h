@@ -14,6 +14,13 @@
 // then on the collection is the caller's whatever the status, and it is null only together
 // with eOutOfMemory. The caller deletes it. Objects passed in stay open as the caller gave
 // them; objects the extension opens itself are closed before it returns.
+// Completeness: a read or count that returns eOk gave every hyperlink the records hold, each
+// with all its texts; a store that returns eOk stored every text of every hyperlink given. Any
+// allocation that fails on the way, the host's copies of extended data included, is reported
+// as eOutOfMemory; a read's collection then holds the hyperlinks found before the failure,
+// whole and in order, and a store leaves the object's old hyperlinks in place. The collection's
+// add operations report nothing: a caller that builds a collection to store checks that it
+// holds every hyperlink and text it added.
 // Flags: `oneOnly` stops a read at the first hyperlink found; `ignoreBlockDef` keeps a read
 // from following a block reference into its block definition.
 // Threads: every operation runs on the caller's thread and keeps no state between calls.
@@ -39,7 +46,8 @@ public:
 
     /// The hyperlinks of the objects in `objectIds`, in array order: each entity's own, then
     /// those of its block definition. One nesting level runs along the whole set: +1 for each
-    /// block definition read and +1 after each entity. Returns eOk; eOutOfMemory; the open
+    /// block definition read and +1 after each entity. Returns eOk (every hyperlink of every
+    /// entity); eOutOfMemory, which ends the walk at once; the open
     /// status of an object that cannot be opened as an entity (eWrongObjectType when it is not
     /// one: the walk stops there); otherwise the first failure met on the way (a block
     /// definition that cannot be opened, an entity whose close fails), after which the walk
@@ -48,17 +56,17 @@ public:
                                                      OxDbHyperlinkCollection*& collection,
                                                      bool oneOnly, bool ignoreBlockDef) = 0;
     /// The hyperlinks of one open object at nesting level 0, then, for a block reference, those
-    /// of its block definition at level 1. Returns eOk, eOutOfMemory, or the status of opening
-    /// the block definition (the object's own hyperlinks are kept). A null object gives an
-    /// empty collection and eInvalidInput.
+    /// of its block definition at level 1. Returns eOk (all of them), eOutOfMemory, or the
+    /// status of opening the block definition (the object's own hyperlinks are kept). A null
+    /// object gives an empty collection and eInvalidInput.
     virtual Orma::ErrorStatus getHyperlinkCollection(OxDbObject* object,
                                                      OxDbHyperlinkCollection*& collection,
                                                      bool oneOnly, bool ignoreBlockDef) = 0;
     /// Replaces the hyperlinks stored on `object` (open for write) by those of `collection`,
     /// which stays the caller's and unchanged. Hyperlinks whose three texts are all empty are
     /// not stored. Returns the host's status of the write, or eOutOfMemory when the new record
-    /// cannot be built; whenever it fails, the object keeps its old hyperlinks. A null object
-    /// or collection gives eInvalidInput and changes nothing.
+    /// cannot be built or written for want of memory; whenever it fails, the object keeps its
+    /// old hyperlinks. A null object or collection gives eInvalidInput and changes nothing.
     virtual Orma::ErrorStatus setHyperlinkCollection(OxDbObject* object,
                                                      OxDbHyperlinkCollection* collection) = 0;
     /// The number of hyperlinks the object-set read would give with `oneOnly` false, and its
