@@ -22,14 +22,17 @@ OxRxDynamicLinker* registeredLinker() {
 }
 
 void load(void* appHandle) {
-    if (OxRxDynamicLinker* linker = registeredLinker()) {
-        linker->allowUnload(appHandle);
-        linker->declareDrawingAware(appHandle);
-    }
-    // The service belongs to the service dictionary; unload takes it out again.
+    // Looked up before each call: a host may replace its services between the two.
+    if (OxRxDynamicLinker* linker = registeredLinker()) linker->allowUnload(appHandle);
+    if (OxRxDynamicLinker* linker = registeredLinker()) linker->declareDrawingAware(appHandle);
+    // The service belongs to the service dictionary; unload takes it out again. A second
+    // registration of the name is refused by the host, so a repeated load makes no second one.
     oxrxRegisterService(kServiceName);
     OxDbEntityHyperlinkPE::rxInit();
     oxrxBuildClassHierarchy();
+    // A repeated load message keeps the one extension object already attached, rather than
+    // displacing it and losing it.
+    if (gExtension != nullptr) return;
     gExtension = new (std::nothrow) OxDbEntityHyperlinkPEImpl;
     if (gExtension == nullptr) return;  // hyperlink support stays unattached; load still succeeds
     // Attached to the base class, so every database object, entity or not, finds it.

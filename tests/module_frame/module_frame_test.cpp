@@ -156,6 +156,58 @@ TEST_F(ModuleFrame, LoadRegistersClassServiceAndExtensionAndUnloadTakesThemAway)
     EXPECT_EQ(registeredService(), nullptr);
 }
 
+// A linker the host files under "DynamicLinker" for one test. Each look-up the module makes
+// asks its class once; the first one may make the host replace it by another linker, as a
+// host may between the two application calls of a load.
+class ObservedLinker : public OxRxDynamicLinker {
+public:
+    OxRxClass* isA() const override {
+        ++lookups;
+        if (replacement != nullptr) {
+            OxRxDynamicLinker* next = replacement;
+            replacement = nullptr;
+            (void)oxrxSysRegistry()->atPut("DynamicLinker", next);  // hands this one back to its test
+        }
+        return OxRxDynamicLinker::desc();
+    }
+    mutable int lookups = 0;
+    mutable OxRxDynamicLinker* replacement = nullptr;
+};
+
+TEST_F(ModuleFrame, LoadLooksTheLinkerUpAgainBeforeTheSecondCall) {
+    ObservedLinker* first = new ObservedLinker;
+    ObservedLinker* second = new ObservedLinker;
+    first->replacement = second;
+    OxRxObject* hosts = oxrxSysRegistry()->atPut("DynamicLinker", first);
+    ASSERT_NE(hosts, nullptr);
+
+    EXPECT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    OxRxObject* filed = oxrxSysRegistry()->atPut("DynamicLinker", hosts);
+    EXPECT_EQ(first->lookups, 1) << "the first call's look-up";
+    EXPECT_EQ(second->lookups, 1) << "the second call finds the linker filed by then";
+    EXPECT_EQ(filed, second);
+    delete second;
+    delete first;
+}
+
+TEST_F(ModuleFrame, RepeatedLoadMessageKeepsTheOneExtension) {
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    OxRxClass* cls = OxDbEntityHyperlinkPE::desc();
+    ASSERT_NE(cls, nullptr);
+    OxRxObject* extension = OxDbObject::desc()->getX(cls);
+    ASSERT_NE(extension, nullptr);
+    const std::int32_t attached = OxDbObject::desc()->numExtensions();
+    const std::int32_t classes = dictionary("ClassDictionary")->numEntries();
+    const std::int32_t services = dictionary("ServiceDictionary")->numEntries();
+
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    EXPECT_EQ(OxDbEntityHyperlinkPE::desc(), cls);
+    EXPECT_EQ(OxDbObject::desc()->getX(cls), extension) << "a second object displaced the first";
+    EXPECT_EQ(OxDbObject::desc()->numExtensions(), attached);
+    EXPECT_EQ(dictionary("ClassDictionary")->numEntries(), classes);
+    EXPECT_EQ(dictionary("ServiceDictionary")->numEntries(), services);
+}
+
 TEST_F(ModuleFrame, SecondLoadRegistersAfresh) {
     ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
     ASSERT_EQ(oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr), 0);
