@@ -1,18 +1,19 @@
 // Fuzz target: formatted assignment of SkString. The bytes become a format of literal text
 // (double-byte characters too, in code page 932), "%%" and conversions the format scan knows,
-// with flags, widths and precisions (written out or taken from '*' arguments) and size letters,
-// each conversion with an argument of its type. The format is written into a string that is
-// empty, the sole owner of a block (with room to spare or none), or the co-owner of a block.
+// with flags, widths and precisions (written out or taken from '*' arguments) and any size
+// letter the scan reads ('F', 'N', 'L', 'h', 'l'), each conversion with an argument of the type
+// the scan gives it. The format is written into a string that is empty, the sole owner of a
+// block (with room to spare or none), or the co-owner of a block.
 //
-// The text must be what an unbounded write of the same format gives (up to its first zero byte,
-// and empty when the runtime reports an error), the header must agree with it, a co-owner must
+// The text must be what an unbounded write gives of the same conversions spelt in the form
+// every C runtime reads alike ("%s" and "%ls", "%c" and "%lc", "%d" and "%hd", "%f"), so that a
+// size letter read otherwise than the scan reads it shows (up to the first zero byte, and empty
+// when the runtime reports an error). The header must agree with the text, a co-owner must
 // keep its text, formatting again into the block just made must allocate nothing, and no block
 // may outlive the input. AddressSanitizer sees any write past a block, as the heap hands out
 // blocks of exactly the size asked for.
 //
-// Only conversions whose meaning the Windows runtime and the GNU one share are built: no 'C',
-// 'S', 'F', 'N' or 'L', no 'l' on integers (long differs in width), '#' and '0' only where
-// they are defined, no precision on 'c' or 'p', and no 'n'.
+// Not built: '#' and '0' where they are undefined, a precision on 'c' or 'p', and 'n'.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "module/module_state.h"
 #include "support/heap.h"
 #include "support/multibyte.h"
+#include "support/runtime_format.h"
 #include "support/string.h"
 
 #if defined(__GNUC__)
@@ -45,28 +47,41 @@ struct Argument {
     std::wstring wide;
 };
 
-// A conversion letter with what may go with it.
+// A conversion letter with what may go with it. Its argument is the type the scan gives it: an
+// int for the characters and integers, a double for the floating ones, a pointer for 'p', and
+// a narrow or a wide text for 's' and 'S' as their size letter makes them.
 struct Conversion {
     char letter;
-    Kind value;
     const char* flags;      // the flags defined for it
     bool precision;         // whether a precision is defined for it
-    const char* modifiers;  // size letters that may precede it ("" for none)
 };
 
-// 'p' takes a pointer to void; a pointer to char has the same representation and is the
-// argument the standard allows in its place.
 constexpr Conversion kConversions[] = {
-    {'d', Kind::kInt, "-+ 0", true, "h"},     {'i', Kind::kInt, "-+ 0", true, "h"},
-    {'o', Kind::kInt, "-+ 0#", true, "h"},    {'u', Kind::kInt, "-+ 0", true, "h"},
-    {'x', Kind::kInt, "-+ 0#", true, "h"},    {'X', Kind::kInt, "-+ 0#", true, "h"},
-    {'c', Kind::kInt, "-", false, "l"},       {'s', Kind::kNarrow, "-", true, "h"},
-    {'s', Kind::kWide, "-", true, "l"},       {'p', Kind::kNarrow, "-", false, ""},
-    {'e', Kind::kDouble, "-+ 0#", true, ""},  {'E', Kind::kDouble, "-+ 0#", true, ""},
-    {'f', Kind::kDouble, "-+ 0#", true, ""},  {'g', Kind::kDouble, "-+ 0#", true, ""},
-    {'G', Kind::kDouble, "-+ 0#", true, ""},
+    {'d', "-+ 0", true},   {'i', "-+ 0", true},  {'o', "-+ 0#", true}, {'u', "-+ 0", true},
+    {'x', "-+ 0#", true},  {'X', "-+ 0#", true}, {'c', "-", false},    {'C', "-", false},
+    {'s', "-", true},      {'S', "-", true},     {'p', "-", false},    {'e', "-+ 0#", true},
+    {'E', "-+ 0#", true},  {'f', "-+ 0#", true}, {'g', "-+ 0#", true}, {'G', "-+ 0#", true},
 };
 constexpr std::size_t kConversionCount = sizeof(kConversions) / sizeof(kConversions[0]);
+
+// No size letter, or one of those the scan reads.
+constexpr char kSizeLetters[] = {'\0', 'h', 'l', 'F', 'N', 'L'};
+
+// Whether a text or character conversion is narrow with this size letter, as the scan reads it.
+bool isNarrow(char letter, char size) {
+    return (letter == 's' || letter == 'c') ? size != 'l' : size == 'h';
+}
+
+// The same conversion in the form every C runtime reads as the scan reads `size` with `letter`.
+std::string portableForm(char letter, char size) {
+    switch (letter) {
+        case 's': case 'S': return isNarrow(letter, size) ? "s" : "ls";
+        case 'c': case 'C': return isNarrow(letter, size) ? "c" : "lc";
+        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+            return size == 'h' ? std::string("h") + letter : std::string(1, letter);
+        default: return std::string(1, letter);
+    }
+}
 
 // Arguments per format; each further one multiplies the argument lists the dispatch below
 // instantiates by four.
@@ -75,7 +90,8 @@ constexpr std::size_t kMostPieces = 10;
 
 struct Plan {
     bool doubleByteCodePage = false;
-    std::string format;
+    std::string format;     // what the string is given
+    std::string reference;  // the same, in the portable form of each conversion
     std::vector<Argument> arguments;
 };
 
@@ -89,20 +105,23 @@ Argument intArgument(int value) {
 // code page whole two-byte characters (a lead byte and a trail byte that is neither '%' nor 0).
 void addLiteral(FuzzInput& in, Plan& plan) {
     const int length = in.byte() % 8;
+    std::string literal;
     for (int i = 0; i < length; ++i) {
         const std::uint8_t b = in.byte();
         if (b < 0x80) {
             const char c = static_cast<char>(0x20 + b % 0x5F);
-            plan.format += c == '%' ? '_' : c;
+            literal += c == '%' ? '_' : c;
             continue;
         }
-        plan.format += static_cast<char>(b);
+        literal += static_cast<char>(b);
         const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
         if (plan.doubleByteCodePage && lead) {
             const std::uint8_t t = in.byte();
-            plan.format += static_cast<char>(t % 2 == 0 ? 0x40 + t % 0x3F : 0x80 + t % 0x7D);
+            literal += static_cast<char>(t % 2 == 0 ? 0x40 + t % 0x3F : 0x80 + t % 0x7D);
         }
     }
+    plan.format += literal;
+    plan.reference += literal;
 }
 
 // A width or precision from the argument list: negative ones included, which the scan does not
@@ -139,15 +158,23 @@ bool addConversion(FuzzInput& in, Plan& plan) {
             default: written += "." + std::to_string(in.byte() % 150); break;
         }
     }
-    // The size letter: required for the wide text, optional elsewhere.
-    const bool wideText = conversion.value == Kind::kWide;
-    if (conversion.modifiers[0] != '\0' && (wideText || in.byte() % 2 == 1)) written += conversion.modifiers;
-    written += conversion.letter;
+    const char letter = conversion.letter;
+    const char size = kSizeLetters[in.byte() % sizeof(kSizeLetters)];
+    std::string reference = written + portableForm(letter, size);
+    if (size != '\0') written += size;
+    written += letter;
 
-    Argument value(conversion.value);
-    switch (conversion.value) {
+    Kind kind = Kind::kInt;
+    switch (letter) {
+        case 's': case 'S': kind = isNarrow(letter, size) ? Kind::kNarrow : Kind::kWide; break;
+        case 'p': kind = Kind::kNarrow; break;
+        case 'e': case 'E': case 'f': case 'g': case 'G': kind = Kind::kDouble; break;
+        default: break;
+    }
+    Argument value(kind);
+    switch (kind) {
         case Kind::kInt:
-            value.integer = conversion.letter == 'c' ? in.byte() : in.value<std::int32_t>();
+            value.integer = letter == 'c' || letter == 'C' ? in.byte() : in.value<std::int32_t>();
             break;
         case Kind::kDouble: value.real = in.value<double>(); break;
         case Kind::kNarrow: value.narrow = in.text(40, '.'); break;
@@ -161,6 +188,7 @@ bool addConversion(FuzzInput& in, Plan& plan) {
 
     if (plan.arguments.size() + arguments.size() > kMostArguments) return false;
     plan.format += written;
+    plan.reference += reference;
     plan.arguments.insert(plan.arguments.end(), arguments.begin(), arguments.end());
     return true;
 }
@@ -171,7 +199,10 @@ Plan makePlan(FuzzInput& in, std::uint8_t settings) {
     for (std::size_t piece = 0; piece < kMostPieces && !in.empty(); ++piece) {
         switch (in.byte() % 4) {
             case 0: addLiteral(in, plan); break;
-            case 1: plan.format += "%%"; break;
+            case 1:
+                plan.format += "%%";
+                plan.reference += "%%";
+                break;
             default:
                 if (!addConversion(in, plan)) return plan;
                 break;
@@ -180,27 +211,16 @@ Plan makePlan(FuzzInput& in, std::uint8_t settings) {
     return plan;
 }
 
-// The unbounded write of the same format with the writer the string uses: its text up to the
-// first zero byte, and the writer's result.
+// The unbounded write of `format` with the C runtime's writer that the string ends in: its text
+// up to the first zero byte, and the writer's result.
 int referenceFormat(std::string& text, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-#if defined(__MINGW32__)
-    const int needed = __mingw_vsnprintf(nullptr, 0, format, copy);
-#else
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-#endif
-    va_end(copy);
+    const int needed = runtimeFormat(nullptr, 0, format, arguments);
     text.clear();
     if (needed >= 0) {
         std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-#if defined(__MINGW32__)
-        __mingw_vsnprintf(buffer.data(), buffer.size(), format, arguments);
-#else
-        std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
-#endif
+        runtimeFormat(buffer.data(), buffer.size(), format, arguments);
         text = buffer.data();
     }
     va_end(arguments);
@@ -265,7 +285,7 @@ void run(FuzzInput& in) {
 
     std::string expected;
     int referenceResult = 0;
-    dispatch(plan, Call{plan.format.c_str(), nullptr, &expected, &referenceResult}, 0);
+    dispatch(plan, Call{plan.reference.c_str(), nullptr, &expected, &referenceResult}, 0);
     if (referenceResult < 0) expected.clear();  // output the runtime cannot produce
 
     SkString target;

@@ -3,10 +3,13 @@
 #include "support/string.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "support/format_estimate.h"
 #include "support/multibyte.h"
+#include "support/runtime_format.h"
 
 namespace {
 
@@ -71,24 +74,93 @@ std::int64_t wideLength(const wchar_t* text) {
     return text == nullptr ? 0 : static_cast<std::int64_t>(std::wcslen(text));
 }
 
-// The bounded write, on a copy of the list. It returns the length the whole output needs, also
-// when it is cut: the C99 behaviour, which mingw-w64's own writer has and the Windows C
-// runtime's vsnprintf lacks (it returns -1 there). Negative when the writer fails.
-int writeFormatted(char* buffer, std::size_t size, const char* format, va_list arguments) {
-    va_list copy;
-    va_copy(copy, arguments);
-#if defined(__MINGW32__)
-    const int result = __mingw_vsnprintf(buffer, size, format, copy);
+#if !defined(_WIN32)
+// The format as glibc's writer must read it to mean what the scan read: each conversion the
+// scan knows gets the size letter that says so (the C library gives 'F', 'N', 'L' and 'l'
+// other meanings, and 'S' with 'h' no narrow one); everything else is copied as it stands, so
+// forms the scan does not know keep the writer's own meaning. On Windows the platform
+// runtime's writer reads the format as the scan does, and the format is written as it is.
+class WriterFormat {
+public:
+    /// Room for the translation of `format`, which is never more than one byte longer per
+    /// conversion than the format itself.
+    explicit WriterFormat(const char* format) {
+        const std::size_t room = 2 * std::strlen(format) + 1;
+        text = room <= sizeof small ? small : static_cast<char*>(std::malloc(room));
+        length = 0;
+    }
+    ~WriterFormat() {
+        if (text != small) std::free(text);
+    }
+    WriterFormat(const WriterFormat&) = delete;
+    WriterFormat& operator=(const WriterFormat&) = delete;
+
+    /// The translated format; null when there was no memory for it.
+    const char* result() {
+        if (text == nullptr) return nullptr;
+        text[length] = '\0';
+        return text;
+    }
+    /// The format's bytes from `from` to `to`, as they stand.
+    void copy(const char* from, const char* to) {
+        if (text == nullptr) return;
+        for (; from != to; ++from) text[length++] = *from;
+    }
+    /// A conversion the scan knows, from `start` (its '%') to `modifier` (its size letter, or
+    /// the conversion character when it has none), with its `size` letter ('\0': none) and its
+    /// `conversion` character; `end` is just past it.
+    void conversion(const char* start, const char* modifier, char size, char conversion, const char* end) {
+        const char* letters = nullptr;
+        switch (conversion) {
+            case 's': case 'S':
+                letters = (conversion == 's' ? size != 'l' : size == 'h') ? "s" : "ls";
+                break;
+            case 'c': case 'C':
+                letters = (conversion == 'c' ? size != 'l' : size == 'h') ? "c" : "lc";
+                break;
+            case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'n':
+                letters = nullptr;  // the conversion itself, 'h' kept: a short on both platforms
+                break;
+            case 'e': case 'E': case 'f': case 'g': case 'G': case 'p':
+                size = '\0';  // one double or one pointer, whatever the letter
+                break;
+            default:
+                copy(start, end);  // not a conversion the scan knows: as it stands
+                return;
+        }
+        copy(start, modifier);
+        if (letters != nullptr) {
+            copy(letters, letters + std::strlen(letters));
+            return;
+        }
+        if (size == 'h') copy("h", "h" + 1);
+        const char converted[] = {conversion};
+        copy(converted, converted + 1);
+    }
+
+private:
+    char small[256];
+    char* text;
+    std::size_t length;
+};
 #else
-    const int result = std::vsnprintf(buffer, size, format, copy);
+// On Windows the runtime's writer reads the format as the scan does: nothing to translate.
+class WriterFormat {
+public:
+    explicit WriterFormat(const char* format) : text(format) {}
+    const char* result() const { return text; }
+    void copy(const char*, const char*) {}
+    void conversion(const char*, const char*, char, char, const char*) {}
+
+private:
+    const char* text;
+};
 #endif
-    va_end(copy);
-    return result;
-}
 
 // One conversion, from just after its '%': what it adds to the estimate. `at` moves past the
-// conversion, but never past the terminating zero.
-std::int64_t scanConversion(const char*& at, ArgumentWalk& walk) {
+// conversion, but never past the terminating zero. The conversion goes to `writer` as read.
+std::int64_t scanConversion(const char*& at, ArgumentWalk& walk, WriterFormat* writer) {
+    const char* const start = at - 1;
     std::int64_t estimate = 0;
     std::int64_t width = 0;
     for (;; ++at) {
@@ -116,16 +188,22 @@ std::int64_t scanConversion(const char*& at, ArgumentWalk& walk) {
 
     bool narrow = false;
     bool wide = false;
+    const char* const modifier = at;
+    char size = '\0';
     switch (*at) {
-        case 'h': narrow = true; ++at; break;
-        case 'l': wide = true; ++at; break;
-        case 'F': case 'L': case 'N': ++at; break;
+        case 'h': narrow = true; size = *at++; break;
+        case 'l': wide = true; size = *at++; break;
+        case 'F': case 'L': case 'N': size = *at++; break;
         default: break;
     }
 
     const char conversion = *at;
-    if (conversion == '\0') return estimate;
+    if (conversion == '\0') {
+        if (writer != nullptr) writer->copy(start, at);
+        return estimate;
+    }
     at = stepCharacter(at);
+    if (writer != nullptr) writer->conversion(start, modifier, size, conversion, at);
 
     std::int64_t item = 0;
     bool characterOrText = false;
@@ -168,26 +246,53 @@ std::int64_t scanConversion(const char*& at, ArgumentWalk& walk) {
     return estimate + item;
 }
 
-}  // namespace
-
-std::int64_t formatEstimate(const char* format, va_list arguments) {
+// The scan of the whole format: the estimate, and, to `writer` when one is given, the format
+// as the writer must read it.
+std::int64_t scanFormat(const char* format, va_list arguments, WriterFormat* writer) {
     ArgumentWalk walk(arguments);
     std::int64_t estimate = 0;
     const char* at = format;
     while (*at != '\0') {
+        const char* const before = at;
         if (*at != '%') {
-            const char* next = stepCharacter(at);
-            estimate += next - at;
-            at = next;
+            at = stepCharacter(at);
+            estimate += at - before;
+            if (writer != nullptr) writer->copy(before, at);
         } else if (at[1] == '%') {
             estimate += 1;
             at += 2;
+            if (writer != nullptr) writer->copy(before, at);
         } else {
             ++at;
-            estimate = clampEstimate(estimate + scanConversion(at, walk));
+            estimate = clampEstimate(estimate + scanConversion(at, walk, writer));
         }
     }
     return estimate;
+}
+
+}  // namespace
+
+std::int64_t formatEstimate(const char* format, va_list arguments) {
+    return scanFormat(format, arguments, nullptr);
+}
+
+int runtimeFormat(char* buffer, std::size_t size, const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+#if defined(_WIN32)
+    // The platform runtime's own writer, not mingw's: it cuts without the C99 answer (-1, or
+    // exactly `size` with no terminating zero), so a cut output is measured apart.
+    int result = size > 0 ? _vsnprintf(buffer, size, format, copy) : -1;
+    va_end(copy);
+    if (result >= 0 && static_cast<std::size_t>(result) < size) return result;
+    if (size > 0) buffer[size - 1] = '\0';
+    va_copy(copy, arguments);
+    result = _vscprintf(format, copy);
+#else
+    const int result = std::vsnprintf(buffer, size, format, copy);
+#endif
+    va_end(copy);
+    return result;
 }
 
 void SkString::assignFormatted(const char* format, ...) {
@@ -198,33 +303,36 @@ void SkString::assignFormatted(const char* format, ...) {
 }
 
 void SkString::assignFormattedList(const char* format, va_list arguments) {
-    const std::int64_t estimate = formatEstimate(format, arguments);
-    // No block holds that much: fail as an exhausted heap would, before anything changes.
-    if (estimate > kLongestText) return;
+    WriterFormat writerFormat(format);
+    const std::int64_t estimate = scanFormat(format, arguments, &writerFormat);
+    const char* const written = writerFormat.result();
+    // No room for the translated format, or no block holds that much: fail as an exhausted heap
+    // would, before anything changes.
+    if (written == nullptr || estimate > kLongestText) return;
+    format = written;
     char* buffer = reserveForWrite(estimate > 0 ? static_cast<std::int32_t>(estimate) : 0);
     if (buffer == nullptr) return;
 
     if (isSharedEmpty(header())) {
         // The scan foresaw nothing; the shared empty representation must not be written, so
         // the output is measured first and, when there is any, given a block of its own.
-        const int needed = writeFormatted(nullptr, 0, format, arguments);
+        const int needed = runtimeFormat(nullptr, 0, format, arguments);
         if (needed <= 0) return;
         buffer = reserveForWrite(needed);
         if (buffer == nullptr) return;
     }
 
     std::int32_t capacity = header()->capacity;
-    int written = writeFormatted(buffer, static_cast<std::size_t>(capacity) + 1, format, arguments);
-    if (written > capacity) {
+    int length = runtimeFormat(buffer, static_cast<std::size_t>(capacity) + 1, format, arguments);
+    if (length > capacity) {
         // Output the scan did not foresee: grow to its length and write again. When that block
         // cannot be had, the text stays cut at the block reserved.
-        if (char* grown = reserveForWrite(written)) {
+        if (char* grown = reserveForWrite(length)) {
             buffer = grown;
             capacity = header()->capacity;
-            written = writeFormatted(buffer, static_cast<std::size_t>(capacity) + 1, format,
-                                     arguments);
+            length = runtimeFormat(buffer, static_cast<std::size_t>(capacity) + 1, format, arguments);
         }
     }
-    if (written < 0) buffer[0] = '\0';
+    if (length < 0) buffer[0] = '\0';
     endWrite(-1);
 }

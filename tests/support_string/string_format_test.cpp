@@ -16,6 +16,7 @@
 #include "string_heap_fixture.h"
 #include "support/format_estimate.h"
 #include "support/multibyte.h"
+#include "support/runtime_format.h"
 #include "support/string.h"
 #include "testing/cases/string_cases.h"
 
@@ -25,6 +26,7 @@ namespace cases {
 void PrintTo(const EstimateCase& c, std::ostream* out) { *out << c.name; }
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
 void PrintTo(const LongOutputCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SizeLetterCase& c, std::ostream* out) { *out << c.name; }
 
 }  // namespace cases
 
@@ -33,6 +35,7 @@ namespace {
 using cases::EstimateCase;
 using cases::LongOutputCase;
 using cases::OutputCase;
+using cases::SizeLetterCase;
 
 class FormatEstimate : public ::testing::TestWithParam<std::tuple<EstimateCase, int>> {
 protected:
@@ -153,6 +156,20 @@ TEST_P(SkStringLongOutput, GrowsToTheOutputAndWritesAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, SkStringLongOutput, ::testing::ValuesIn(cases::kLongOutputCases),
     [](const ::testing::TestParamInfo<LongOutputCase>& info) { return std::string(info.param.name); });
+
+class SkStringSizeLetters : public StringHeapTest,
+                            public ::testing::WithParamInterface<SizeLetterCase> {};
+
+TEST_P(SkStringSizeLetters, MeanWhatTheScanReads) {
+    SkString s;
+    GetParam().format(s);
+    EXPECT_STREQ(s.text(), GetParam().text);
+    EXPECT_EQ(allocations(), 1) << "the scan's block held the output";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SkStringSizeLetters, ::testing::ValuesIn(cases::kSizeLetterCases),
+    [](const ::testing::TestParamInfo<SizeLetterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SkStringFormat, OutputIsCutAtTheReservedBlockWhenALargerOneCannotBeHad) {
     SkString s;

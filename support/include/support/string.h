@@ -62,14 +62,21 @@ public:
     const char* text() const { return chars; }
 
     /// Replaces the text with printf-style output of `format` and its arguments, sized by a
-    /// scan of the format before the write (support/format_estimate.h). The output ends at its first zero byte. The write
+    /// scan of the format before the write (support/format_estimate.h). The writer reads the
+    /// format as the scan does, on every platform: the size letters 'F', 'N' and 'L' change
+    /// nothing, 'h' makes a text or character narrow and 'l' wide ('S' and 'C' are wide
+    /// without a letter), and the numeric conversions take an int ('h' still prints it as a
+    /// short) or a double. Forms the scan does not know are the C runtime's (the writer is
+    /// support/runtime_format.h). The output ends at its first zero byte. The write
     /// never passes the block: output longer than the scan foresaw is written again into a
     /// block of its length. `format` is not null, and no argument points into this string's
     /// own text. Output the C runtime cannot produce (it reports an error) gives the empty
     /// text.
+    /// The format is checked at compile time only where the compiler knows this reading (the
+    /// Windows runtime's, ms_printf); the C library's checker elsewhere would read it otherwise.
     void assignFormatted(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
+#if defined(__MINGW32__) && defined(__GNUC__) && !defined(__clang__)
+        __attribute__((format(ms_printf, 2, 3)))
 #endif
         ;
     /// The same, for an argument list the caller has started; the list is not consumed.

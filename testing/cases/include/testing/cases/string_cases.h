@@ -1,5 +1,6 @@
 // The string's cases: the format scan's estimates under both code pages, formatted output into
-// one block, output the scan did not foresee, and the ways of storing an empty text. The rows are
+// one block, the size letters read as the scan reads them, output the scan did not foresee, and
+// the ways of storing an empty text. The rows are
 // plain constants and functions, so that the GoogleTest suites and the build in Microsoft's C++
 // ABI (with the module's support library linked in) run the same ones.
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "support/format_estimate.h"
+#include "support/runtime_format.h"
 #include "support/string.h"
 
 namespace cases {
@@ -152,6 +154,59 @@ inline const OutputCase kOutputCases[] = {
      "abc", 3, 3},
 };
 
+// The size letters mean what the scan reads them as, on every platform, and the scan's block
+// holds the output: one allocation. Texts and characters are ASCII, so that every C library
+// converts the wide ones alike; no 'e' or 'p', whose forms the C libraries write differently.
+struct SizeLetterCase {
+    const char* name;
+    void (*format)(SkString& s);
+    const char* text;
+};
+
+inline const SizeLetterCase kSizeLetterCases[] = {
+    // Texts: narrow without a letter or with 'h', for 's' and 'S' alike; wide otherwise.
+    {"F_on_a_narrow_text", [](SkString& s) { s.assignFormatted("[%Fs|%s]", "ab", "cd"); }, "[ab|cd]"},
+    {"N_on_a_narrow_text", [](SkString& s) { s.assignFormatted("[%Ns|%s]", "ab", "cd"); }, "[ab|cd]"},
+    {"L_on_a_narrow_text", [](SkString& s) { s.assignFormatted("[%Ls|%s]", "ab", "cd"); }, "[ab|cd]"},
+    {"h_on_a_narrow_text", [](SkString& s) { s.assignFormatted("[%hs|%s]", "ab", "cd"); }, "[ab|cd]"},
+    {"h_makes_S_narrow", [](SkString& s) { s.assignFormatted("[%hS|%s]", "narrow", "cd"); }, "[narrow|cd]"},
+    {"S_is_wide", [](SkString& s) { s.assignFormatted("[%S|%s]", L"wide", "cd"); }, "[wide|cd]"},
+    {"l_makes_s_wide", [](SkString& s) { s.assignFormatted("[%ls|%s]", L"wide", "cd"); }, "[wide|cd]"},
+    {"l_on_a_wide_text", [](SkString& s) { s.assignFormatted("[%lS|%s]", L"wide", "cd"); }, "[wide|cd]"},
+    {"F_on_a_wide_text", [](SkString& s) { s.assignFormatted("[%FS|%s]", L"wide", "cd"); }, "[wide|cd]"},
+    {"L_on_a_wide_text", [](SkString& s) { s.assignFormatted("[%LS|%s]", L"wide", "cd"); }, "[wide|cd]"},
+    {"width_and_precision_kept", [](SkString& s) { s.assignFormatted("[%-6.3hS|%5.2S]", "abcdef", L"wxyz"); },
+     "[abc   |   wx]"},
+    // Characters, in the same way.
+    {"C_is_wide", [](SkString& s) { s.assignFormatted("[%C|%d]", static_cast<int>(L'W'), 7); }, "[W|7]"},
+    {"h_makes_C_narrow", [](SkString& s) { s.assignFormatted("[%hC|%d]", 'n', 7); }, "[n|7]"},
+    {"l_makes_c_wide", [](SkString& s) { s.assignFormatted("[%lc|%d]", static_cast<int>(L'w'), 7); }, "[w|7]"},
+    {"h_on_a_narrow_character", [](SkString& s) { s.assignFormatted("[%hc|%d]", 'h', 7); }, "[h|7]"},
+    {"L_on_a_narrow_character", [](SkString& s) { s.assignFormatted("[%Lc|%d]", 'L', 7); }, "[L|7]"},
+    // Numbers take an int or a double whatever the letter; 'h' prints the int as a short.
+    {"L_on_a_double", [](SkString& s) { s.assignFormatted("[%Lf|%d]", 1.5, 7); }, "[1.500000|7]"},
+    {"l_on_a_double", [](SkString& s) { s.assignFormatted("[%lf|%d]", 2.5, 7); }, "[2.500000|7]"},
+    {"F_on_a_double", [](SkString& s) { s.assignFormatted("[%Fg|%d]", 0.5, 7); }, "[0.5|7]"},
+    {"N_on_a_double", [](SkString& s) { s.assignFormatted("[%.1NG|%d]", 0.375, 7); }, "[0.4|7]"},
+    {"l_on_an_int", [](SkString& s) { s.assignFormatted("[%ld|%d]", 5, 7); }, "[5|7]"},
+    {"L_on_an_int", [](SkString& s) { s.assignFormatted("[%Lu|%d]", 5u, 7); }, "[5|7]"},
+    {"F_on_an_int", [](SkString& s) { s.assignFormatted("[%Fx|%d]", 255, 7); }, "[ff|7]"},
+    {"N_on_an_int", [](SkString& s) { s.assignFormatted("[%#NX|%d]", 255, 7); }, "[0XFF|7]"},
+    {"l_on_an_octal_int", [](SkString& s) { s.assignFormatted("[%lo|%i]", 8, 7); }, "[10|7]"},
+    {"h_prints_a_short", [](SkString& s) { s.assignFormatted("[%hd|%d]", 70000, 7); }, "[4464|7]"},
+    {"width_before_a_size_letter", [](SkString& s) { s.assignFormatted("[%05ld|%*Li]", 42, 3, 7); }, "[00042|  7]"},
+};
+
+/// The C runtime's own writer, the one the string ends in (support/runtime_format.h), on
+/// `format` and the arguments after it; its result.
+inline int runtimeOutput(char* out, std::size_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int result = runtimeFormat(out, size, format, arguments);
+    va_end(arguments);
+    return result;
+}
+
 // Outputs longer than the scan's estimate: the block grows to the output's length and the
 // write is repeated; the text is exactly what the C runtime's own writer gives for the same
 // format and arguments, which starts and ends as the row says.
@@ -168,13 +223,13 @@ struct LongOutputCase {
 
 inline const LongOutputCase kLongOutputCases[] = {
     {"negative_star_width", 40, [](SkString& s) { s.assignFormatted("%*s", -40, "x"); },
-     [](char* out, std::size_t size) { return std::snprintf(out, size, "%*s", -40, "x"); },
+     [](char* out, std::size_t size) { return runtimeOutput(out, size, "%*s", -40, "x"); },
      "x                                       ", ""},
     {"long_floating_value", 308, [](SkString& s) { s.assignFormatted("%f", 1e300); },
-     [](char* out, std::size_t size) { return std::snprintf(out, size, "%f", 1e300); }, "10000000000000000",
+     [](char* out, std::size_t size) { return runtimeOutput(out, size, "%f", 1e300); }, "10000000000000000",
      ".000000"},
     {"size_prefix_the_scan_does_not_know", 14, [](SkString& s) { s.assignFormatted("%lld", 12345678901234LL); },
-     [](char* out, std::size_t size) { return std::snprintf(out, size, "%lld", 12345678901234LL); },
+     [](char* out, std::size_t size) { return runtimeOutput(out, size, "%lld", 12345678901234LL); },
      "12345678901234", ""},
 };
 
