@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct OxRxDynamicLinker::Impl {
 
     Module* find(const char* path) const {
         if (path == nullptr || *path == '\0') return nullptr;
+        // The path a module was loaded with names it at once, with no memory needed.
+        for (const auto& module : modules) {
+            if (module->givenPath == path) return module.get();
+        }
         const std::string key = platform_library::canonicalPath(path);
         for (const auto& module : modules) {
             if (module->key == key) return module.get();
@@ -179,22 +184,35 @@ Orma::ErrorStatus OxRxDynamicLinker::loadModule(const char* path) {
     return Orma::eOk;
 }
 
+// Unloading the module by the path it was loaded with needs no memory, so that a host that ran
+// out of it still unloads what it loaded, from a destructor too. Where memory is needed and
+// there is none, nothing is unloaded and eOutOfMemory returned, with no reason kept.
 Orma::ErrorStatus OxRxDynamicLinker::unloadModule(const char* path) {
-    const std::string given = path != nullptr ? path : "";
-    Module* module = m->find(path);
-    if (module == nullptr) return m->fail(Orma::eModuleNotLoaded, "cannot unload module \"" + given + "\": it is not loaded");
-    if (module->state != ModuleState::kLoaded) {
-        return m->fail(Orma::eModuleNotLoaded,
-                       "cannot unload module \"" + given + "\": it is being " +
-                           (module->state == ModuleState::kLoading ? "loaded" : "unloaded"));
+    try {
+        Module* module = m->find(path);
+        const auto refuse = [&](const char* why) {
+            return m->fail(Orma::eModuleNotLoaded,
+                           std::string("cannot unload module \"") + (path != nullptr ? path : "") + "\": " + why);
+        };
+        if (module == nullptr) return refuse("it is not loaded");
+        if (module->state != ModuleState::kLoaded)
+            return refuse(module->state == ModuleState::kLoading ? "it is being loaded" : "it is being unloaded");
+        module->state = ModuleState::kUnloading;
+        module->entryPoint(OxRx::kUnloadAppMessage, module->library);
+        // A library the platform will not close stays mapped, and the host goes on: the reason,
+        // which takes memory to keep, is not wanted.
+        try {
+            std::string ignored;
+            platform_library::close(module->library, ignored);
+        } catch (const std::bad_alloc&) {
+        }
+        m->forget(module);
+        m->lastError.clear();
+        return Orma::eOk;
+    } catch (const std::bad_alloc&) {
+        m->lastError.clear();
+        return Orma::eOutOfMemory;
     }
-    module->state = ModuleState::kUnloading;
-    module->entryPoint(OxRx::kUnloadAppMessage, module->library);
-    std::string ignored;  // a library the platform will not close stays mapped; the host goes on
-    platform_library::close(module->library, ignored);
-    m->forget(module);
-    m->lastError.clear();
-    return Orma::eOk;
 }
 
 bool OxRxDynamicLinker::isModuleLoaded(const char* path) const { return m->findLoaded(path) != nullptr; }

@@ -1,5 +1,6 @@
 #include "host/rx_dictionary.h"
 
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -7,7 +8,10 @@
 #include "internal.h"
 
 struct OxRxDictionary::Impl {
-    std::map<std::string, OxRxObject*> entries;  // ordered, so keyAt walks keys ascending
+    // Ordered, so that keyAt walks keys ascending. The comparison takes texts as they come, so
+    // that a look-up or removal makes no string of its key and needs no memory.
+    using Entries = std::map<std::string, OxRxObject*, std::less<>>;
+    Entries entries;
 };
 
 OxRxDictionary::OxRxDictionary() : m(new Impl) {}
@@ -15,7 +19,7 @@ OxRxDictionary::OxRxDictionary() : m(new Impl) {}
 OxRxDictionary::~OxRxDictionary() {
     // Taken out first, so that an object whose destructor looks the dictionary up finds its
     // entry gone rather than half deleted.
-    std::map<std::string, OxRxObject*> entries;
+    Impl::Entries entries;
     entries.swap(m->entries);
     for (auto& entry : entries) delete entry.second;
     delete m;

@@ -5,8 +5,6 @@
 #include <initializer_list>
 
 #include "allocation_hook_core.h"
-#include "host/heap.h"
-#include "host/result_buffer.h"
 
 namespace AllocationHookState {
 
@@ -71,26 +69,5 @@ void failAllocation(std::int64_t nth, bool andAllAfter) {
 }
 
 std::int64_t callsSinceInjection() { return calls.load(std::memory_order_relaxed); }
-
-bool reachesHost() {
-    static const bool reaches = [] {
-        const AllocationWatch watch;
-        oxutRelRb(oxutNewRb(OxXd::kInt16));
-        const AllocationCounts seen = watch.counts();
-        return seen.news == 1 && seen.deletes == 1;
-    }();
-    return reaches;
-}
-
-bool reachesHostCAllocator() {
-    static const bool reaches = [] {
-        OxHeap heap("allocation hook check");
-        const AllocationWatch watch;
-        heap.freeMem(heap.allocMem(16));
-        const AllocationCounts seen = watch.counts();
-        return seen.mallocs >= 1 && seen.frees >= 1;
-    }();
-    return reaches;
-}
 
 }  // namespace AllocationHook

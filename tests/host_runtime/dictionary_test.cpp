@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/runtime.h"
+#include "testing/allocation_hook.h"
 
 namespace {
 
@@ -78,6 +79,30 @@ TEST_F(DictionaryTest, NullKeysAndObjectsFileNothing) {
     EXPECT_EQ(dictionary.lookup(nullptr), nullptr);
     EXPECT_EQ(dictionary.remove(nullptr), nullptr);
     EXPECT_EQ(Counted::alive, 1);  // still the caller's; unique_ptr deletes it once
+}
+
+// Looking a key up or taking it out makes no string of the key: modules do both, also when
+// memory has run out, and a look-up must not throw back at them.
+TEST(DictionaryLookUp, NeedsNoMemory) {
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    OxRxDictionary dictionary;
+    const char* const key = "a key too long to be held inside a string";
+    auto* object = new OxRxObject;
+    ASSERT_EQ(dictionary.atPut(key, object), nullptr);
+    OxRxObject* found = nullptr;
+    OxRxObject* absent = object;
+    OxRxObject* removed = nullptr;
+    {
+        const AllocationWatch watch;
+        AllocationHook::failAllocation(1, /*andAllAfter=*/true);
+        found = dictionary.lookup(key);
+        absent = dictionary.lookup("another key too long to be held inside a string");
+        removed = dictionary.remove(key);
+    }
+    EXPECT_EQ(found, object);
+    EXPECT_EQ(absent, nullptr);
+    EXPECT_EQ(removed, object);
+    delete removed;
 }
 
 TEST(SystemRegistry, HoldsTheClassAndServiceDictionariesAndTheLinker) {

@@ -14,6 +14,7 @@
 
 #include "host/runtime.h"
 #include "fixtures/fixture_record.h"
+#include "testing/allocation_hook.h"
 #include "testing/paths.h"
 #include "testing/print_capture.h"
 
@@ -205,6 +206,35 @@ TEST(ModuleUnload, AModuleThatIsNotLoadedIsReportedByItsPath) {
     ASSERT_EQ(linker().loadModule(path.c_str()), Orma::eOk);
     EXPECT_STREQ(linker().lastError(), "");
     EXPECT_EQ(linker().unloadModule(path.c_str()), Orma::eOk);
+}
+
+// A host that has run out of memory still unloads what it loaded, by the path it loaded it
+// with; another spelling, which must be resolved first, is refused with eOutOfMemory and
+// nothing unloaded.
+void ignorePrint(const char*, void*) {}
+
+TEST(ModuleUnload, NeedsNoMemoryByTheLoadedPath) {
+    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    const std::string path = besideProgram("fixture_good");
+#if defined(_WIN32)
+    const std::string other = programDirectory() + ".\\fixture_good.dll";
+#else
+    const std::string other = programDirectory() + "./fixture_good.so";
+#endif
+    ASSERT_EQ(linker().loadModule(path.c_str()), Orma::eOk) << linker().lastError();
+    const OxPrintSink previous = oxutSetPrintSink(&ignorePrint, nullptr);
+    Orma::ErrorStatus byOther = Orma::eOk;
+    Orma::ErrorStatus byPath = Orma::eOk;
+    {
+        const AllocationWatch watch;
+        AllocationHook::failAllocation(1, /*andAllAfter=*/true);
+        byOther = linker().unloadModule(other.c_str());
+        byPath = linker().unloadModule(path.c_str());
+    }
+    oxutSetPrintSink(previous, nullptr);
+    EXPECT_EQ(byOther, Orma::eOutOfMemory);
+    EXPECT_EQ(byPath, Orma::eOk);
+    EXPECT_FALSE(linker().isModuleLoaded(path.c_str()));
 }
 
 }  // namespace

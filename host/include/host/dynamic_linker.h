@@ -42,7 +42,8 @@ public:
     /// eModuleLoadFailed, eModuleExportMissing, eModuleWrongVersion, eModuleAlreadyLoaded.
     Orma::ErrorStatus loadModule(const char* path);
     /// Sends message 2 to the module loaded from `path` and closes its library.
-    /// eOk or eModuleNotLoaded.
+    /// eOk or eModuleNotLoaded; eOutOfMemory, with nothing unloaded, when finding the module
+    /// needed memory that could not be had (the path it was loaded with needs none).
     Orma::ErrorStatus unloadModule(const char* path);
     bool isModuleLoaded(const char* path) const;
     /// Why the last failed load or unload failed, naming the path; empty after a success.

@@ -9,6 +9,8 @@
 //          sanitizers only.
 // Either way every form of operator new and delete is replaced, which the host library reaches
 // where it shares the program's (a statically linked Windows DLL keeps its own: reachesHost()).
+// The same hook with the GLIBC reach is also a library to preload into a program that knows
+// nothing of it, armed through the environment (testing/allocation_preload.cpp).
 //
 // Threads: the counts and the injection are atomic; one watch at a time, and an injection is
 // meant for one thread's operation.
