@@ -116,6 +116,8 @@ std::int32_t OxRxClass::numExtensions() const { return static_cast<std::int32_t>
 
 OxRxObject* OxRxClass::create() const { return m->constructor != nullptr ? m->constructor() : nullptr; }
 
+bool OxRxClass::canCreate() const { return m->constructor != nullptr; }
+
 int OxRxClass::proxyFlags() const { return m->proxyFlags; }
 
 const char* OxRxClass::dxfName() const { return m->dxfName.c_str(); }

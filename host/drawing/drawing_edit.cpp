@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "host/drawing/message_text.h"
 #include "save_file_system.h"
@@ -133,19 +134,42 @@ struct DrawingEdit::State {
 DrawingEdit::DrawingEdit() = default;
 DrawingEdit::~DrawingEdit() = default;
 
-DrawingFileResult DrawingEdit::begin(const std::string& path, const SaveOptions& options) {
-    if (m) return failure(DrawingFileStatus::kCannotSave, path, "the edit has begun already");
-    auto state = std::make_unique<State>();
-    state->path = path;
-    DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/true, state->target, state->lock);
-    if (!result.ok()) return result;
-    std::string text, problem;
-    if (!readWholeFile(state->target.path, text, problem))
-        return failure(DrawingFileStatus::kCannotRead, path, problem);
-    result = loadDrawingText(text, printablePath(path), state->database);
-    if (!result.ok()) return result;
-    m = std::move(state);
+namespace {
+
+DrawingFileResult outOfMemory() {
+    DrawingFileResult result;
+    result.status = DrawingFileStatus::kOutOfMemory;  // with no message: it would need memory
     return result;
+}
+
+// `step`, with memory that runs out on the way reported as kOutOfMemory. What the step made is
+// undone as it unwinds: an edit's state and lock, a temporary file not yet renamed.
+template <class Step>
+DrawingFileResult unlessOutOfMemory(Step step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+}  // namespace
+
+DrawingFileResult DrawingEdit::begin(const std::string& path, const SaveOptions& options) {
+    return unlessOutOfMemory([&]() -> DrawingFileResult {
+        if (m) return failure(DrawingFileStatus::kCannotSave, path, "the edit has begun already");
+        auto state = std::make_unique<State>();
+        state->path = path;
+        DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/true, state->target, state->lock);
+        if (!result.ok()) return result;
+        std::string text, problem;
+        if (!readWholeFile(state->target.path, text, problem))
+            return failure(DrawingFileStatus::kCannotRead, path, problem);
+        result = loadDrawingText(text, printablePath(path), state->database);
+        if (!result.ok()) return result;
+        m = std::move(state);
+        return result;
+    });
 }
 
 OxDbDatabase& DrawingEdit::database() { return *m->database; }
@@ -153,21 +177,26 @@ OxDbDatabase& DrawingEdit::database() { return *m->database; }
 DrawingFileResult DrawingEdit::commit() {
     if (!m || m->committed) return failure(DrawingFileStatus::kCannotSave, m ? m->path : "", "no edit to commit");
     m->committed = true;
-    std::string text;
-    DrawingFileResult result = drawingToText(*m->database, printablePath(m->path), text);
-    if (result.ok()) result = replaceLocked(m->path, m->target, text);
+    const DrawingFileResult result = unlessOutOfMemory([&] {
+        std::string text;
+        DrawingFileResult written = drawingToText(*m->database, printablePath(m->path), text);
+        if (written.ok()) written = replaceLocked(m->path, m->target, text);
+        return written;
+    });
     m->lock.release();
     return result;
 }
 
 DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::string& path, const SaveOptions& options) {
-    // The document first, so that the lock is held for the write alone.
-    std::string text;
-    DrawingFileResult result = drawingToText(database, printablePath(path), text);
-    if (!result.ok()) return result;
-    SaveTarget target;
-    WriterLock lock;
-    result = lockForSaving(path, options, /*mustExist=*/false, target, lock);
-    if (!result.ok()) return result;
-    return replaceLocked(path, target, text);
+    return unlessOutOfMemory([&]() -> DrawingFileResult {
+        // The document first, so that the lock is held for the write alone.
+        std::string text;
+        DrawingFileResult result = drawingToText(database, printablePath(path), text);
+        if (!result.ok()) return result;
+        SaveTarget target;
+        WriterLock lock;
+        result = lockForSaving(path, options, /*mustExist=*/false, target, lock);
+        if (!result.ok()) return result;
+        return replaceLocked(path, target, text);
+    });
 }

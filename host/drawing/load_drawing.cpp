@@ -82,6 +82,11 @@ private:
         mMessage = mSource + ": " + place + ": " + problem;
         return false;
     }
+    /// A host refusal for want of memory is no fault of the drawing: it ends the load as a
+    /// failed allocation of the loader's own does.
+    static void outOfMemoryIf(Orma::ErrorStatus status) {
+        if (status == Orma::eOutOfMemory) throw std::bad_alloc();
+    }
     static std::string field(const std::string& place, const char* name) {
         return place + ", \"" + name + "\"";
     }
@@ -192,14 +197,16 @@ bool Loader::addObject(const json& fields, std::size_t index) {
     if (xdata != fields.end() && !xdata->is_array())
         return fail(field(place, "extendedData"), "must be an array of [code, value] pairs");
 
-    OxRxObject* made = cls->create();
-    if (made == nullptr)
+    if (!cls->canCreate())
         return fail(field(place, "class"), quotedText(className) + " cannot be created (it has no constructor)");
+    OxRxObject* made = cls->create();
+    if (made == nullptr) throw std::bad_alloc();  // a class that can create, out of memory
     auto* object = static_cast<OxDbObject*>(made);
     OxDbObjectId id;
     const Orma::ErrorStatus status = mDb.addObject(object, id, handle);
     if (status != Orma::eOk) {
         delete object;
+        outOfMemoryIf(status);
         return fail(field(place, "handle"),
                     std::string("the host refused the object: ") + Orma::statusName(status));
     }
@@ -223,6 +230,7 @@ bool Loader::registerApplications(const json* names) {
                             : OxDbSymbolUtilities::servicesPtr106()->makeApplicationRecord(
                                   record, text.c_str(), &mDb);
         if (record != nullptr) record->close();
+        outOfMemoryIf(status);
         if (status != Orma::eOk)
             return fail(place, quotedText(text) + " cannot be registered: " + Orma::statusName(status));
     }
@@ -240,6 +248,7 @@ bool Loader::fillObject(const Entry& entry) {
     if (name != fields.end()) {
         const Orma::ErrorStatus status = static_cast<OxDbBlockTableRecord*>(object)->setName(
             name->get_ref<const std::string&>().c_str());
+        outOfMemoryIf(status);
         if (status != Orma::eOk)
             return fail(field(entry.place, "name"), std::string("the host refused it: ") + Orma::statusName(status));
     }
@@ -283,6 +292,7 @@ bool Loader::setExtendedData(const Entry& entry, OxDbObject* object) {
     if (itemsInPart == 0)
         return fail(place, "the part of application " + quotedText(applications.back()) + " holds no items");
     const Orma::ErrorStatus status = object->setExtendedData(list.head());
+    outOfMemoryIf(status);
     switch (status) {
     case Orma::eOk: return true;
     case Orma::eExtendedDataTooLarge:
@@ -358,7 +368,7 @@ bool Loader::appendItem(const std::string& place, const json& item, ListBuilder&
     }
     case OxXd::ValueType::kNone: break;
     }
-    if (node == nullptr) return fail(place, "out of memory");
+    if (node == nullptr) throw std::bad_alloc();  // the codes and values were checked above
     list.append(node);
     return true;
 }
@@ -386,8 +396,9 @@ DrawingFileResult loadDrawingText(const std::string& text, const std::string& so
         }
         database = std::move(loaded);
     } catch (const std::bad_alloc&) {
-        result.status = DrawingFileStatus::kBadDrawing;
-        result.message = sourceName + ": out of memory";
+        database.reset();
+        result.status = DrawingFileStatus::kOutOfMemory;
+        result.message.clear();  // a message would need memory too
     }
     return result;
 }

@@ -89,6 +89,8 @@ DrawingFileResult writeDocument(const OxDbDatabase& db, const std::string& targe
         }
         s.erased = object->isErased();
         ResultBuffer* xdata = object->extendedData(nullptr);
+        // A copy the host could not make is not an object without extended data.
+        if (xdata == nullptr && oxdbExtendedDataOutOfMemory()) throw std::bad_alloc();
         if (xdata != nullptr) {
             int badCode = 0;
             const bool good = extendedDataPairs(xdata, s.extendedData, badCode);
@@ -137,6 +139,8 @@ DrawingFileResult drawingToText(const OxDbDatabase& database, const std::string&
     try {
         return writeDocument(database, targetName, text);
     } catch (const std::bad_alloc&) {
-        return failure(targetName, "the document", "out of memory");
+        DrawingFileResult result;
+        result.status = DrawingFileStatus::kOutOfMemory;  // with no message: it would need memory
+        return result;
     }
 }

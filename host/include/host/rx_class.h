@@ -43,8 +43,10 @@ public:
     /// How many objects are attached to this class itself, under any extension class.
     std::int32_t numExtensions() const;
 
-    /// A new object from the class's constructor, or null when it has none.
+    /// A new object from the class's constructor, or null when it has none or memory ran out.
     OxRxObject* create() const;
+    /// Whether the class has a constructor, so that a null from create() means memory ran out.
+    bool canCreate() const;
     int proxyFlags() const;
     /// The two descriptive texts given at creation; empty when none was given.
     const char* dxfName() const;

@@ -41,13 +41,13 @@ public:
 
     /// Locks and loads the drawing at `path`, which messages name. On failure nothing is
     /// locked or loaded: kBusy, kCannotSave (the file may not or cannot be written, or the
-    /// lock cannot be taken), or the statuses of loading. Once per edit.
+    /// lock cannot be taken), kOutOfMemory, or the statuses of loading. Once per edit.
     DrawingFileResult begin(const std::string& path, const SaveOptions& options = SaveOptions());
     /// The loaded drawing, to change; only after a begin() that succeeded, until the edit goes.
     OxDbDatabase& database();
     /// Saves database() over the file, then releases the lock; once, after a begin() that
-    /// succeeded. kCannotSave leaves the file as it was; kSavedNotDurable says the new file is
-    /// in place but may not survive a power loss.
+    /// succeeded. kCannotSave and kOutOfMemory leave the file as it was; kSavedNotDurable says
+    /// the new file is in place but may not survive a power loss.
     DrawingFileResult commit();
 
 private:

@@ -33,11 +33,12 @@ enum class DrawingFileStatus {
     kCannotSave,  // the database cannot be written out, or the target cannot be written
     kBusy,        // another process was saving the drawing for longer than the save would wait
     kSavedNotDurable,  // the new file is in place, but its folder could not be synced
+    kOutOfMemory, // memory ran out, in this library or in the host: nothing loaded, nothing saved
 };
 
 struct DrawingFileResult {
     DrawingFileStatus status = DrawingFileStatus::kOk;
-    /// Empty on success; otherwise one line: "<file>: <place>: <problem>".
+    /// Empty on success and for kOutOfMemory; otherwise one line: "<file>: <place>: <problem>".
     std::string message;
     bool ok() const { return status == DrawingFileStatus::kOk; }
 };
