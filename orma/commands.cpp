@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -48,9 +49,15 @@ std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db) {
     return ids;
 }
 
+// A drawing file that memory ran out loading or saving ends orma as any failed allocation does.
+void outOfMemoryIf(const DrawingFileResult& result) {
+    if (result.status == DrawingFileStatus::kOutOfMemory) throw std::bad_alloc();
+}
+
 bool loadOrComplain(const std::string& file, std::unique_ptr<OxDbDatabase>& db) {
     const DrawingFileResult loaded = loadDrawingFile(file, db);
     if (loaded.ok()) return true;
+    outOfMemoryIf(loaded);
     std::fprintf(stderr, "orma: %s\n", loaded.message.c_str());
     return false;
 }
@@ -64,6 +71,7 @@ void printStatusIfFailed(Orma::ErrorStatus status) {
 int exitCodeOf(Orma::ErrorStatus status) { return status == Orma::eOk ? kExitSuccess : kExitStatus; }
 
 int saveError(const DrawingFileResult& result) {
+    outOfMemoryIf(result);
     if (result.status == DrawingFileStatus::kBusy)
         return usageError(result.message + " (--wait SECONDS waits longer)");
     return usageError(result.message);
@@ -153,22 +161,25 @@ int runSet(const SetCommand& command, OxDbEntityHyperlinkPE& extension) {
         status = storeHyperlinks(extension, id, command.links);
         messages = printed.texts();
     }
+    // What is printed is made before the file is saved: once it is, nothing may fail, or orma
+    // would report a failure for a file it changed.
+    const std::string file = printablePath(command.file);
+    std::string output;
+    if (command.json) {
+        output = setDocument(status, messages);
+    } else if (status == Orma::eOk) {
+        output = command.links.empty()
+                     ? "removed the hyperlinks of " + command.handle + "; saved " + file + "\n"
+                     : "stored " + plural(command.links.size(), "hyperlink", "hyperlinks") + " on " + command.handle +
+                           "; saved " + file + "\n";
+    } else {
+        output = statusLine(status) + "; " + file + " not written\n";
+    }
     if (status == Orma::eOk) {
         const DrawingFileResult saved = edit.commit();
         if (!saved.ok()) return saveError(saved);
     }
-    const std::string file = printablePath(command.file);
-    if (command.json) {
-        std::fputs(setDocument(status, messages).c_str(), stdout);
-    } else if (status == Orma::eOk) {
-        if (command.links.empty())
-            std::printf("removed the hyperlinks of %s; saved %s\n", command.handle.c_str(), file.c_str());
-        else
-            std::printf("stored %s on %s; saved %s\n", plural(command.links.size(), "hyperlink", "hyperlinks").c_str(),
-                        command.handle.c_str(), file.c_str());
-    } else {
-        std::printf("%s; %s not written\n", statusLine(status).c_str(), file.c_str());
-    }
+    std::fputs(output.c_str(), stdout);
     return exitCodeOf(status);
 }
 

@@ -13,7 +13,8 @@ enum ExitCode { kExitSuccess = 0, kExitStatus = 1, kExitUsage = 2 };
 
 /// Exit status of an operation's status.
 int exitCodeOf(Orma::ErrorStatus status);
-/// Reports a save or a lock that failed on standard error; the exit status, 2.
+/// Reports a save or a lock that failed on standard error; the exit status, 2. One that failed
+/// for want of memory throws std::bad_alloc, to end orma as every such failure does.
 int saveError(const DrawingFileResult& result);
 
 /// `list`, `count` and `has`: the object-set form over `handles` in the given order, or over

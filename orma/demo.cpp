@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "host/drawing/drawing_edit.h"
@@ -85,6 +86,7 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
             double waitSeconds) {
     std::unique_ptr<OxDbDatabase> db;
     const DrawingFileResult made = loadDrawingText(kSampleDrawing, "(the sample drawing)", db);
+    if (made.status == DrawingFileStatus::kOutOfMemory) throw std::bad_alloc();
     if (!made.ok()) {
         std::fprintf(stderr, "orma: %s\n", made.message.c_str());
         return kExitUsage;

@@ -1,5 +1,7 @@
 #include "hyperlink_operations.h"
 
+#include <new>
+
 #include "host/drawing/opened_object.h"
 
 namespace {
@@ -34,6 +36,10 @@ void copyRows(const OxDbHyperlinkCollection& collection, std::vector<HyperlinkRo
         row.description = link->description();
         row.subLocation = link->subLocation();
         row.displayString = link->displayString();
+        // A display text is empty for a hyperlink with any text only when it could not be made.
+        if (row.displayString.empty() &&
+            !(row.name.empty() && row.description.empty() && row.subLocation.empty()))
+            throw std::bad_alloc();
         row.nestingLevel = link->nestingLevel();
         row.isOutermost = link->isOutermost();
         rows.push_back(std::move(row));
@@ -107,6 +113,19 @@ void attribute(const std::vector<WalkStep>& steps, std::vector<HyperlinkRow>& ro
     }
 }
 
+// Whether `collection` holds `links`, in order, with every text as given.
+bool holdsExactly(const OxDbHyperlinkCollection& collection, const std::vector<HyperlinkSpec>& links) {
+    if (collection.count() != static_cast<std::int32_t>(links.size())) return false;
+    for (std::int32_t i = 0; i < collection.count(); ++i) {
+        const OxDbHyperlink* held = collection.item(i);
+        const HyperlinkSpec& given = links[static_cast<std::size_t>(i)];
+        if (held == nullptr || given.name != held->name() || given.description != held->description() ||
+            given.subLocation != held->subLocation())
+            return false;
+    }
+    return true;
+}
+
 // Runs the single-object form on the one object of the selection, opened for read (its failed
 // open is the status), or the object-set form on its ids.
 template <class OnObject, class OnSet>
@@ -117,7 +136,7 @@ Orma::ErrorStatus onSelection(const Selection& selection, OnObject onObject, OnS
         return onObject(open.object());
     }
     IdArray ids(selection.ids);
-    if (!ids.complete()) return Orma::eOutOfMemory;
+    if (!ids.complete()) throw std::bad_alloc();  // orma could not make the set
     return onSet(ids.pointer());
 }
 
@@ -174,12 +193,13 @@ Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* 
     CollectionOwner built;
     IdArray none(std::vector<OxDbObjectId>{});
     const Orma::ErrorStatus status = extension.getHyperlinkCollection(none.pointer(), built.collection, false, false);
-    if (built.collection == nullptr) return Orma::eOutOfMemory;
+    if (status == Orma::eOutOfMemory) throw std::bad_alloc();  // the collection could not be made
     if (status != Orma::eOk) return status;
     for (const HyperlinkSpec& link : links)
         built.collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
-    // addTail reports nothing; a hyperlink it could not make shows as a missing one.
-    if (built.collection->count() != static_cast<std::int32_t>(links.size())) return Orma::eOutOfMemory;
+    // addTail reports nothing: a hyperlink it could not make is missing, a text it could not copy
+    // is empty. Either is a collection orma could not build, never one to store.
+    if (!holdsExactly(*built.collection, links)) throw std::bad_alloc();
     return extension.setHyperlinkCollection(object, built.collection);
 }
 

@@ -64,7 +64,8 @@ struct HyperlinkSpec {
 };
 
 /// getHyperlinkCollection on the selection; `rows` receives what the collection held, each
-/// row attributed to its object. The read's status.
+/// row attributed to its object. The read's status. Throws std::bad_alloc when a row cannot be
+/// made whole (its display text included).
 Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
                                  bool ignoreBlockDef, std::vector<HyperlinkRow>& rows);
 /// getHyperlinkCount on the selection; `count` is 0 when the object cannot be opened.
@@ -81,7 +82,8 @@ Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject
 
 /// Builds a collection of `links` in order (an empty collection from an object-set read of no
 /// ids, then addTail) and stores it with setHyperlinkCollection on `object`, open for write.
-/// eOutOfMemory when the collection cannot be built, else the store's status.
+/// The store's status. Throws std::bad_alloc when the collection cannot be built to hold
+/// exactly `links`, every text as given: nothing is stored then.
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
                                   const std::vector<HyperlinkSpec>& links);
 /// The same on the object `id`, which it opens for write; the open's status when that fails.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "commands.h"
 #include "demo.h"
 #include "module_host.h"
+#include "out_of_memory.h"
 
 namespace {
 
@@ -88,9 +90,7 @@ void addReadCommand(CLI::App& app, const char* name, const char* help, ReadComma
     sub->add_flag("--json", command.json, "Print one JSON document");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runOrma(int argc, char** argv) {
 #if !defined(_WIN32)
     // A closed pipe is a failed write to report, not a reason to die silently.
     std::signal(SIGPIPE, SIG_IGN);
@@ -155,17 +155,33 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     OxDbEntityHyperlinkPE& extension = *module.extension();
+    // Once a drawing is saved nothing may allocate: the file named is one of the strings here.
+    const std::string nothingSaved;
     if (demo->parsed()) {
         const int code = runDemo(extension, module.path(), demoSave, demoWait);
-        return withOutputChecked(code, code != kExitUsage ? demoSave : std::string());
+        return withOutputChecked(code, code != kExitUsage ? demoSave : nothingSaved);
     }
     if (setApp->parsed()) {
         const int code = runSet(set, extension);
-        return withOutputChecked(code, code == kExitSuccess ? set.file : std::string());
+        return withOutputChecked(code, code == kExitSuccess ? set.file : nothingSaved);
     }
     for (const ReadCommand* command : {&list, &count, &has}) {
         const char* name = command == &list ? "list" : command == &count ? "count" : "has";
         if (app.get_subcommand(name)->parsed()) return withOutputChecked(runRead(*command, extension));
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+// The one guard: a failed allocation anywhere in orma (loading, building a collection, printing,
+// saving) ends it with "orma: out of memory" and exit status 2. A module operation that ran
+// out of memory is not one of them: it returns eOutOfMemory, reported as any other status.
+int main(int argc, char** argv) {
+    prepareForOutOfMemory();
+    try {
+        return runOrma(argc, argv);
+    } catch (const std::bad_alloc&) {
+        exitOutOfMemory();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 ModuleMessages::ModuleMessages(Mode mode) : mMode(mode) {
     mPrevious = oxutSetPrintSink(&ModuleMessages::sink, this, &mPreviousContext);
@@ -16,12 +17,19 @@ ModuleMessages::~ModuleMessages() {
     }
 }
 
+const std::vector<std::string>& ModuleMessages::texts() const {
+    if (mLost) throw std::bad_alloc();
+    return mTexts;
+}
+
 void ModuleMessages::sink(const char* text, void* context) {
     auto* self = static_cast<ModuleMessages*>(context);
-    // Called from inside the module: nothing may be thrown back through it.
+    // Called from inside the module: nothing may be thrown back through it. A text that cannot
+    // be kept is reported when the texts are asked for.
     try {
         self->mTexts.emplace_back(text);
     } catch (...) {
+        self->mLost = true;
     }
     if (self->mMode == Mode::kToStandardError) std::fputs(text, stderr);
 }

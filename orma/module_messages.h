@@ -19,13 +19,15 @@ public:
     ModuleMessages(const ModuleMessages&) = delete;
     ModuleMessages& operator=(const ModuleMessages&) = delete;
 
-    /// Every text printed so far, in order (collected in both modes).
-    const std::vector<std::string>& texts() const { return mTexts; }
+    /// Every text printed so far, in order (collected in both modes). Throws std::bad_alloc
+    /// when one could not be kept for want of memory: the list is then not the module's.
+    const std::vector<std::string>& texts() const;
 
 private:
     static void sink(const char* text, void* context);
     Mode mMode;
     std::vector<std::string> mTexts;
+    bool mLost = false;  // a text could not be kept
     OxPrintSink mPrevious = nullptr;
     void* mPreviousContext = nullptr;
 };
