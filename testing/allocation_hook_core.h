@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -32,6 +33,13 @@ inline bool refuseThisCall() {
     return call == nth || (call > nth && failAllAfter.load(std::memory_order_relaxed));
 }
 
+// A refused call of the C allocator says so as the C allocator does, with errno ENOMEM, which
+// callers such as fopen pass on.
+inline void* refusedByTheCAllocator() {
+    errno = ENOMEM;
+    return nullptr;
+}
+
 // The hooked calls over the real allocator. A size of 0 is given a block of 1, so that every
 // platform answers alike.
 template <class Real>
@@ -53,20 +61,20 @@ struct Hooked {
         Real::free(block);
     }
     static void* malloc(std::size_t size) {
-        if (refuseThisCall()) return nullptr;
+        if (refuseThisCall()) return refusedByTheCAllocator();
         void* block = Real::malloc(size == 0 ? 1 : size);
         if (block != nullptr) count(mallocs);
         return block;
     }
     static void* calloc(std::size_t number, std::size_t size) {
-        if (refuseThisCall()) return nullptr;
+        if (refuseThisCall()) return refusedByTheCAllocator();
         void* block = Real::calloc(number == 0 ? 1 : number, size == 0 ? 1 : size);
         if (block != nullptr) count(mallocs);
         return block;
     }
     static void* realloc(void* block, std::size_t size) {
         if (block == nullptr) return malloc(size);
-        if (refuseThisCall()) return nullptr;
+        if (refuseThisCall()) return refusedByTheCAllocator();
         void* moved = Real::realloc(block, size == 0 ? 1 : size);
         if (moved != nullptr) count(reallocs);
         return moved;

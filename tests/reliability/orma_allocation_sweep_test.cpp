@@ -1,0 +1,248 @@
+// orma as a whole process with the Nth allocation failed, for every N of one run: the
+// allocation hook preloaded into it (orma_allocation_preload.so), counting from the moment orma
+// opens the drawing, once failing only the Nth allocation and once the Nth and every later one.
+// The drawing is small: a block definition with two hyperlinks, a reference to it with two, a
+// line with three and a circle with one.
+//
+// Every run ends in one of three ways, and in no other (no signal, no other exit status):
+//   exit 0: exactly the output of the run where nothing failed, and for a store exactly the file
+//           it saved;
+//   exit 1: the module reported eOutOfMemory: a read prints its status and the hyperlinks before
+//           the failure, whole and in order; a store prints its status; the file is as it was;
+//   exit 2: "orma: out of memory" on standard error, nothing on standard output, the file as it
+//           was.
+// No run leaves the temporary file of a save behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "testing/failure_context.h"
+#include "testing/paths.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sweep that has not ended by then has lost its way.
+constexpr std::int64_t kMostFailurePoints = 20000;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct ProcessRun {
+    bool exited = false;  // false: ended by a signal, or not started
+    int status = -1;      // the exit status, or the signal
+    std::string out;
+    std::string err;
+};
+
+std::string describe(const ProcessRun& run) {
+    return (run.exited ? "exit " : "signal ") + std::to_string(run.status) + "\n--- stdout:\n" + run.out +
+           "\n--- stderr:\n" + run.err;
+}
+
+// The process's own environment with `extra` added.
+ProcessRun runWith(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& scratch) {
+    std::vector<std::string> environment(extra);
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (text.rfind("ORMA_", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0) environment.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments(argv);
+    std::vector<char*> args;
+    for (std::string& text : arguments) args.push_back(text.data());
+    args.push_back(nullptr);
+
+    const std::string outPath = scratch + "/run.out";
+    const std::string errPath = scratch + "/run.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ProcessRun run;
+    if (spawned != 0) return run;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    run.out = readBytes(outPath);
+    run.err = readBytes(errPath);
+    return run;
+}
+
+enum class Mode { kOnlyNth, kNthAndAfter };
+
+struct Command {
+    const char* name;
+    std::vector<std::string> arguments;  // "FILE" stands for the drawing
+    bool stores;
+    std::size_t hyperlinks;  // what a read gives when nothing fails
+};
+
+const Command kCommands[] = {
+    {"ListSet", {"list", "FILE", "--json"}, false, 8},
+    {"ListObject", {"list", "FILE", "--object", "20", "--json"}, false, 4},
+    {"Set", {"set", "FILE", "21", "--link", "n1", "--description", "d1", "--link", "n2", "--sub-location", "s2"}, true, 0},
+};
+
+struct Sweep {
+    std::size_t command;
+    Mode mode;
+};
+
+std::string nameOf(const Sweep& sweep) {
+    return std::string(kCommands[sweep.command].name) + (sweep.mode == Mode::kOnlyNth ? "_OnlyNth" : "_NthAndAfter");
+}
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << nameOf(sweep); }
+
+class OrmaAllocationSweep : public ::testing::TestWithParam<Sweep> {
+protected:
+    void SetUp() override {
+        mScratch = (fs::temp_directory_path() / ("orma_allocation_sweep_" + std::to_string(getpid()) + "_" +
+                                                  nameOf(GetParam())))
+                       .string();
+        fs::remove_all(mScratch);
+        fs::create_directories(mScratch);
+        mDrawing = mScratch + "/drawing.json";
+        mOriginal = readBytes(programDirectory() + "reliability_fixtures/small_drawing.json");
+        ASSERT_FALSE(mOriginal.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(mScratch, ignored);
+    }
+
+    // orma on a fresh copy of the drawing; `failAt` 0 fails nothing. `count` receives the
+    // allocation calls counted from the drawing's opening when the run ends normally.
+    ProcessRun orma(std::int64_t failAt, std::int64_t* count = nullptr) {
+        writeBytes(mDrawing, mOriginal);
+        std::vector<std::string> argv = {programDirectory() + "orma"};
+        for (const std::string& argument : kCommands[GetParam().command].arguments)
+            argv.push_back(argument == "FILE" ? mDrawing : argument);
+        const std::string report = mScratch + "/allocations";
+        std::remove(report.c_str());
+        ProcessRun run = runWith(argv,
+                          {"LD_PRELOAD=" + besideProgram("orma_allocation_preload"), "ORMA_ARM_AT_OPEN=" + mDrawing,
+                           "ORMA_FAIL_ALLOCATION=" + std::to_string(failAt),
+                           std::string("ORMA_FAIL_EVERY_LATER=") + (GetParam().mode == Mode::kNthAndAfter ? "1" : "0"),
+                           "ORMA_ALLOCATION_REPORT=" + report},
+                          mScratch);
+        if (count != nullptr) {
+            const std::string counted = readBytes(report);
+            *count = counted.empty() ? -1 : std::stoll(counted);
+        }
+        return run;
+    }
+
+    std::string mScratch;
+    std::string mDrawing;
+    std::string mOriginal;
+};
+
+// Whether `got` is the first hyperlinks of `due`, each whole.
+bool isPrefix(const nlohmann::json& got, const nlohmann::json& due) {
+    if (!got.is_array() || got.size() > due.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != due[i]) return false;
+    return true;
+}
+
+TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
+    const Command& command = kCommands[GetParam().command];
+    std::int64_t points = 0;
+    const ProcessRun due = orma(0, &points);
+    ASSERT_TRUE(due.exited && due.status == 0) << describe(due);
+    ASSERT_GT(points, 0) << "the preloaded hook counted nothing";
+    const std::string dueFile = readBytes(mDrawing);
+    nlohmann::json dueLinks;
+    if (command.stores) {
+        ASSERT_NE(dueFile, mOriginal) << "the store changed nothing";
+    } else {
+        dueLinks = nlohmann::json::parse(due.out).at("hyperlinks");
+        ASSERT_EQ(dueLinks.size(), command.hyperlinks) << due.out;
+    }
+    ASSERT_LT(points, kMostFailurePoints);
+
+    std::map<std::string, int> outcomes;
+    for (std::int64_t nth = 1; nth <= points; ++nth) {
+        const FailureContext context("failing allocation " + std::to_string(nth) + " of " + std::to_string(points));
+        const ProcessRun run = orma(nth);
+        const std::string file = readBytes(mDrawing);
+        EXPECT_FALSE(fs::exists(mDrawing + ".saving")) << "a save left its temporary file";
+        ASSERT_TRUE(run.exited) << describe(run);
+        switch (run.status) {
+            case 0:
+                EXPECT_EQ(run.out, due.out) << "exit 0 with another answer\n" << describe(run);
+                EXPECT_EQ(run.err, due.err);
+                EXPECT_EQ(file, dueFile) << "exit 0, but the file is not what the store saves";
+                break;
+            case 1:
+                EXPECT_EQ(file, mOriginal) << "a failed store changed the file";
+                if (command.stores) {
+                    EXPECT_EQ(run.out, "status: eOutOfMemory (6); " + mDrawing + " not written\n") << describe(run);
+                } else {
+                    const nlohmann::json got = nlohmann::json::parse(run.out, nullptr, false);
+                    ASSERT_FALSE(got.is_discarded()) << describe(run);
+                    EXPECT_EQ(got.value("statusName", ""), "eOutOfMemory") << describe(run);
+                    EXPECT_TRUE(isPrefix(got.value("hyperlinks", nlohmann::json()), dueLinks)) << describe(run);
+                }
+                break;
+            case 2:
+                EXPECT_EQ(run.out, "") << describe(run);
+                EXPECT_EQ(run.err, "orma: out of memory\n") << describe(run);
+                EXPECT_EQ(file, mOriginal) << "orma gave up, but the file changed";
+                break;
+            default: ADD_FAILURE() << describe(run);
+        }
+        ++outcomes["exit " + std::to_string(run.status)];
+        if (HasFailure()) break;
+    }
+    std::string summary;
+    for (const auto& [outcome, times] : outcomes) summary += ", " + outcome + ": " + std::to_string(times);
+    std::printf("[  SWEPT   ] %s: %lld failure points%s\n", nameOf(GetParam()).c_str(), static_cast<long long>(points),
+                summary.c_str());
+}
+
+std::vector<Sweep> allSweeps() {
+    std::vector<Sweep> sweeps;
+    for (std::size_t command = 0; command < sizeof kCommands / sizeof kCommands[0]; ++command) {
+        for (Mode mode : {Mode::kOnlyNth, Mode::kNthAndAfter}) sweeps.push_back(Sweep{command, mode});
+    }
+    return sweeps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OrmaAllocationSweep, ::testing::ValuesIn(allSweeps()),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return nameOf(info.param); });
+
+}  // namespace
