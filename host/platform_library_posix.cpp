@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace platform_library {
 
@@ -26,11 +27,10 @@ bool isFile(const char* path) {
 }
 
 std::string canonicalPath(const char* path) {
-    char* resolved = realpath(path, nullptr);
+    // Given back also when the copy into the result runs out of memory.
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path, nullptr), &std::free);
     if (resolved == nullptr) return path;
-    std::string canonical = resolved;
-    std::free(resolved);
-    return canonical;
+    return resolved.get();
 }
 
 void* open(const std::string& path, std::string& error) {
