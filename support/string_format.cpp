@@ -80,68 +80,89 @@ std::int64_t wideLength(const wchar_t* text) {
 // other meanings, and 'S' with 'h' no narrow one); everything else is copied as it stands, so
 // forms the scan does not know keep the writer's own meaning. On Windows the platform
 // runtime's writer reads the format as the scan does, and the format is written as it is.
+//
+// Nothing is copied until a conversion must be written otherwise: a format that reads alike
+// everywhere, as the module's own "%s - %s" does, is written as it is.
 class WriterFormat {
 public:
-    /// Room for the translation of `format`, which is never more than one byte longer per
-    /// conversion than the format itself.
-    explicit WriterFormat(const char* format) {
-        const std::size_t room = 2 * std::strlen(format) + 1;
-        text = room <= sizeof small ? small : static_cast<char*>(std::malloc(room));
-        length = 0;
-    }
+    explicit WriterFormat(const char* format) : source(format) {}
     ~WriterFormat() {
-        if (text != small) std::free(text);
+        if (text != nullptr && text != small) std::free(text);
     }
     WriterFormat(const WriterFormat&) = delete;
     WriterFormat& operator=(const WriterFormat&) = delete;
 
-    /// The translated format; null when there was no memory for it.
+    /// The format to write with; null when the translation found no memory.
     const char* result() {
-        if (text == nullptr) return nullptr;
+        if (failed) return nullptr;
+        if (text == nullptr) return source;
         text[length] = '\0';
         return text;
     }
     /// The format's bytes from `from` to `to`, as they stand.
     void copy(const char* from, const char* to) {
-        if (text == nullptr) return;
+        if (text == nullptr) return;  // not translating (yet): the bytes are the source's
         for (; from != to; ++from) text[length++] = *from;
     }
-    /// A conversion the scan knows, from `start` (its '%') to `modifier` (its size letter, or
-    /// the conversion character when it has none), with its `size` letter ('\0': none) and its
-    /// `conversion` character; `end` is just past it.
+    /// A conversion, from `start` (its '%') to `modifier` (its size letter, or the conversion
+    /// character when it has none), with its `size` letter ('\0': none) and its `conversion`
+    /// character; `end` is just past it.
     void conversion(const char* start, const char* modifier, char size, char conversion, const char* end) {
-        const char* letters = nullptr;
+        // Without a size letter only 'S' and 'C' read otherwise: the common case costs nothing.
+        if (size == '\0' && conversion != 'S' && conversion != 'C') {
+            copy(start, end);
+            return;
+        }
+        char tail[4] = {};  // what follows the flags, width and precision in the writer's form
         switch (conversion) {
             case 's': case 'S':
-                letters = (conversion == 's' ? size != 'l' : size == 'h') ? "s" : "ls";
+                std::strcpy(tail, (conversion == 's' ? size != 'l' : size == 'h') ? "s" : "ls");
                 break;
             case 'c': case 'C':
-                letters = (conversion == 'c' ? size != 'l' : size == 'h') ? "c" : "lc";
+                std::strcpy(tail, (conversion == 'c' ? size != 'l' : size == 'h') ? "c" : "lc");
                 break;
             case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'n':
-                letters = nullptr;  // the conversion itself, 'h' kept: a short on both platforms
+                // An int whatever the letter; 'h' is kept, as both platforms print a short.
+                tail[0] = size == 'h' ? 'h' : conversion;
+                tail[1] = size == 'h' ? conversion : '\0';
                 break;
             case 'e': case 'E': case 'f': case 'g': case 'G': case 'p':
-                size = '\0';  // one double or one pointer, whatever the letter
+                tail[0] = conversion;  // one double or one pointer, whatever the letter
                 break;
             default:
                 copy(start, end);  // not a conversion the scan knows: as it stands
                 return;
         }
+        const std::size_t tailLength = std::strlen(tail);
+        const bool asItStands = static_cast<std::size_t>(end - modifier) == tailLength &&
+                                std::memcmp(modifier, tail, tailLength) == 0;
+        if (text == nullptr && asItStands) return;
+        if (text == nullptr && !startTranslating(start)) return;
         copy(start, modifier);
-        if (letters != nullptr) {
-            copy(letters, letters + std::strlen(letters));
-            return;
-        }
-        if (size == 'h') copy("h", "h" + 1);
-        const char converted[] = {conversion};
-        copy(converted, converted + 1);
+        copy(tail, tail + tailLength);
     }
 
 private:
+    // Takes room for the whole translation, never more than one byte longer per conversion than
+    // the format, and copies the format up to `upTo`.
+    bool startTranslating(const char* upTo) {
+        if (failed) return false;
+        const std::size_t room = 2 * std::strlen(source) + 1;
+        text = room <= sizeof small ? small : static_cast<char*>(std::malloc(room));
+        if (text == nullptr) {
+            failed = true;
+            return false;
+        }
+        length = 0;
+        copy(source, upTo);
+        return true;
+    }
+
+    const char* source;
     char small[256];
-    char* text;
-    std::size_t length;
+    char* text = nullptr;
+    std::size_t length = 0;
+    bool failed = false;
 };
 #else
 // On Windows the runtime's writer reads the format as the scan does: nothing to translate.
