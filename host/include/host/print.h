@@ -5,7 +5,8 @@
 
 /// Formats like printf and writes the text to the host's command line: standard output, or
 /// the print sink when one is set. Returns the number of bytes written; -1, and nothing
-/// written, for a null format or one the runtime cannot apply.
+/// written, for a null format or one the runtime cannot apply, and for a text of 256 bytes or
+/// more when memory runs out. Shorter texts need no memory.
 OXHOST_API int oxutPrintf(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
