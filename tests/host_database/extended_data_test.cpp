@@ -251,8 +251,9 @@ TEST_F(XdataTest, TheLimitCountsEveryApplicationTogether) {
 
 // --- What reading and writing allocate --------------------------------------------------------
 
+#if ORMA_HOOK_REACHES_HOST
 TEST_F(XdataTest, ReadAllocatesOneBlockPerNodeAndPerTextOnly) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     const double point[3] = {1, 2, 3};
     set(build(1001, "A", 1000, "t1", 1070, 1, 1002, "{", 1010, point, 1040, 1.0, 1002, "}",
               1001, "B", 1000, "other"));
@@ -265,9 +266,11 @@ TEST_F(XdataTest, ReadAllocatesOneBlockPerNodeAndPerTextOnly) {
     EXPECT_EQ(made, 7 + 4);  // 7 nodes, 4 texts
     EXPECT_EQ(left, 0);
 }
+#endif
 
+#if ORMA_HOOK_REACHES_HOST
 TEST_F(XdataTest, ReadOutOfMemoryGivesNullAndLeaksNothing) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     set(build(1001, "A", 1000, "t1", 1071, 1, 1000, "t2"));
     for (int nth = 1; nth <= 7; ++nth) {
         const AllocationWatch watch;
@@ -286,10 +289,12 @@ TEST_F(XdataTest, ReadOutOfMemoryGivesNullAndLeaksNothing) {
     EXPECT_NE(copy, nullptr);
     EXPECT_FALSE(oxdbExtendedDataOutOfMemory());
 }
+#endif
 
+#if ORMA_HOOK_REACHES_HOST
 // Every call answers anew: a null for want of data after one for want of memory is no data.
 TEST_F(XdataTest, OutOfMemoryIsToldApartFromNoData) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     set(build(1001, "A", 1000, "t1"));
     struct Case {
         const char* name;
@@ -336,9 +341,11 @@ TEST_F(XdataTest, OutOfMemoryIsToldApartFromNoData) {
     }
     ASSERT_EQ(open(id, OxDb::kForWrite), line);
 }
+#endif
 
+#if ORMA_HOOK_REACHES_HOST
 TEST_F(XdataTest, WriteOutOfMemoryChangesNothing) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     set(build(1001, "A", 1000, "a", 1001, "B", 1000, "b"));
     const Lines before = stored();
     const OwnedList list = build(1001, "B", 1000, "b2", 1001, "C", 1000, "c");
@@ -361,5 +368,6 @@ TEST_F(XdataTest, WriteOutOfMemoryChangesNothing) {
     EXPECT_GT(refusals, 0);
     EXPECT_EQ(stored(), (Lines{"1001 A", "1000 a", "1001 B", "1000 b2", "1001 C", "1000 c"}));
 }
+#endif
 
 }  // namespace

@@ -196,8 +196,9 @@ TEST(BuildList, ListsAfterAnUnknownCodeStayTheCallers) {
     }
 }
 
+#if ORMA_HOOK_REACHES_HOST
 TEST(BuildList, OutOfMemoryAtAnyAllocationFreesEverything) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     // 3 nodes and 2 texts are made here; the spliced list is made before failures begin.
     for (int nth = 1; nth <= 5; ++nth) {
         const AllocationWatch watch;
@@ -209,5 +210,6 @@ TEST(BuildList, OutOfMemoryAtAnyAllocationFreesEverything) {
         EXPECT_EQ(left, 0) << "allocation " << nth << " failed";
     }
 }
+#endif
 
 }  // namespace

@@ -81,10 +81,11 @@ TEST_F(DictionaryTest, NullKeysAndObjectsFileNothing) {
     EXPECT_EQ(Counted::alive, 1);  // still the caller's; unique_ptr deletes it once
 }
 
+#if ORMA_HOOK_REACHES_HOST
 // Looking a key up or taking it out makes no string of the key: modules do both, also when
 // memory has run out, and a look-up must not throw back at them.
 TEST(DictionaryLookUp, NeedsNoMemory) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     OxRxDictionary dictionary;
     const char* const key = "a key too long to be held inside a string";
     auto* object = new OxRxObject;
@@ -104,6 +105,7 @@ TEST(DictionaryLookUp, NeedsNoMemory) {
     EXPECT_EQ(removed, object);
     delete removed;
 }
+#endif
 
 TEST(SystemRegistry, HoldsTheClassAndServiceDictionariesAndTheLinker) {
     OxRxDictionary* registry = oxrxSysRegistry();

@@ -208,13 +208,14 @@ TEST(ModuleUnload, AModuleThatIsNotLoadedIsReportedByItsPath) {
     EXPECT_EQ(linker().unloadModule(path.c_str()), Orma::eOk);
 }
 
+#if ORMA_HOOK_REACHES_HOST
 // A host that has run out of memory still unloads what it loaded, by the path it loaded it
 // with; another spelling, which must be resolved first, is refused with eOutOfMemory and
 // nothing unloaded.
 void ignorePrint(const char*, void*) {}
 
 TEST(ModuleUnload, NeedsNoMemoryByTheLoadedPath) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     const std::string path = besideProgram("fixture_good");
 #if defined(_WIN32)
     const std::string other = programDirectory() + ".\\fixture_good.dll";
@@ -236,5 +237,6 @@ TEST(ModuleUnload, NeedsNoMemoryByTheLoadedPath) {
     EXPECT_EQ(byPath, Orma::eOk);
     EXPECT_FALSE(linker().isModuleLoaded(path.c_str()));
 }
+#endif
 
 }  // namespace

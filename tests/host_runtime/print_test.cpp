@@ -26,6 +26,7 @@ TEST(Print, LongTextsArriveWhole) {
     EXPECT_EQ(capture.texts()[0], "[" + long_text + "]");
 }
 
+#if ORMA_HOOK_REACHES_HOST
 // A sink that allocates nothing: the last text, cut to its buffer.
 char gLastText[64];
 void keepLastText(const char* text, void*) { std::snprintf(gLastText, sizeof gLastText, "%s", text); }
@@ -33,7 +34,7 @@ void keepLastText(const char* text, void*) { std::snprintf(gLastText, sizeof gLa
 // What modules print are short fixed texts; they must come out when memory has run out, and a
 // long text that finds no memory is refused, not thrown back through the module.
 TEST(Print, ShortTextsNeedNoMemoryAndLongOnesFailQuietly) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host library keeps its own allocator here";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     const std::string longText(1000, 'w');
     const OxPrintSink previous = oxutSetPrintSink(&keepLastText, nullptr);
     int shortResult = 0;
@@ -51,6 +52,7 @@ TEST(Print, ShortTextsNeedNoMemoryAndLongOnesFailQuietly) {
     EXPECT_EQ(shortSeen, "\noxdbOpenObject of Block Definition failed:");
     EXPECT_EQ(longResult, -1);
 }
+#endif
 
 TEST(Print, CapturesNestAndRestoreStandardOutput) {
     {

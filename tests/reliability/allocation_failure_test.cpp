@@ -486,13 +486,14 @@ std::vector<Sweep> allSweeps() {
 INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailure, ::testing::ValuesIn(allSweeps()),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return nameOf(info.param); });
 
+#if ORMA_HOOK_REACHES_HOST
 // A store into a database that does not know "PE_URL" yet registers it first; memory that runs
 // out there is what refuses the write, and is reported as such. Each run has a database of its
 // own, made and destroyed while the allocations are counted.
 class StoreRegistering : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(StoreRegistering, EveryFailurePointStoresExactlyOrReportsOutOfMemory) {
-    if (!AllocationHook::reachesHost()) GTEST_SKIP() << "the host's registration is out of this program's reach";
+    ASSERT_TRUE(AllocationHook::reachesHost());
     const bool all = GetParam() == Mode::kNthAndAfter;
     const std::unique_ptr<OxDbHyperlinkCollection> collection(createHyperlinkCollection());
     for (const Link& link : kCollectionLinks)
@@ -539,15 +540,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, StoreRegistering, ::testing::Values(Mode::kOnlyN
                          });
 
 // The ordinary sweeps above fail the host's allocations too where the host shares the test
-// program's allocator.
-TEST(OrdinaryAllocator, ReachesTheHostsAllocations) {
-#if defined(_WIN32)
-    if (!AllocationHook::reachesHost()) {
-        GTEST_SKIP() << "the host DLL is linked with its own C++ runtime and allocator, out of reach "
-                        "of this program's: only the module's allocations are failed here";
-    }
+// program's allocator. On Windows the host DLL is linked with its own C++ runtime and
+// allocator, out of reach of this program's: only the module's allocations are failed there.
+TEST(OrdinaryAllocator, ReachesTheHostsAllocations) { EXPECT_TRUE(AllocationHook::reachesHost()); }
 #endif
-    EXPECT_TRUE(AllocationHook::reachesHost());
-}
 
 }  // namespace

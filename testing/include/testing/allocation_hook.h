@@ -44,6 +44,17 @@ public:
     AllocationCounts counts() const;
 };
 
+/// 1 where the hook can reach the host library's allocations: not where the host is a Windows
+/// DLL, linked with a C++ runtime and an allocator of its own (reachesHost() tells at run time).
+/// Tests that need it are compiled only where it is 1, rather than skipped at run time: a
+/// skipped test records its result through GoogleTest's per-thread state, whose watcher thread
+/// wine 8 sometimes crashes on at process exit (see README), so that a run reads as failed.
+#if defined(_WIN32)
+#define ORMA_HOOK_REACHES_HOST 0
+#else
+#define ORMA_HOOK_REACHES_HOST 1
+#endif
+
 namespace AllocationHook {
 
 /// Makes the `nth` allocation call from now fail (1 is the next one: operator new, malloc,
