@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -125,16 +126,19 @@ public:
         const mode_t mode = target.exists ? 0600 : 0666;
         for (int attempt = 0; attempt < 100; ++attempt) {
             mName = temporaryFileName(target.name, newTemporaryNumber());
-            const std::string path = joinPath(target.folder, mName);
+            std::string path = joinPath(target.folder, mName);
             mFd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (mFd >= 0) {
+                // From here on nothing may allocate before the file is this object's to remove:
+                // memory that runs out would leave it behind.
                 if (fstat(mFd, &mIdentity) != 0) {
-                    problem = "cannot look at the temporary file " + printablePath(mName) + ": " + errorText(errno);
+                    const int error = errno;
                     closeFile();
                     unlink(path.c_str());
+                    problem = "cannot look at the temporary file " + printablePath(mName) + ": " + errorText(error);
                     return false;
                 }
-                mPath = path;
+                mPath = std::move(path);
                 return true;
             }
             if (errno != EEXIST) break;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/drawing/message_text.h"
@@ -112,7 +113,7 @@ public:
         DWORD error = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             mName = temporaryFileName(target.name, newTemporaryNumber());
-            const std::string path = joinPath(target.folder, mName);
+            std::string path = joinPath(target.folder, mName);
             // CREATE_NEW fails on any name that exists, a link included: nothing is followed.
             mFile = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (mFile != INVALID_HANDLE_VALUE) {
@@ -122,7 +123,7 @@ public:
                     DeleteFileA(path.c_str());
                     break;
                 }
-                mPath = path;
+                mPath = std::move(path);  // allocates nothing, so the file is surely this object's to remove
                 return true;
             }
             error = GetLastError();
