@@ -165,6 +165,18 @@ protected:
         return run;
     }
 
+    // The names of the temporary files of saves in the scratch folder, one a line.
+    std::string temporaryFiles() const {
+        std::string names;
+        const std::string suffix = ".saving";
+        for (const fs::directory_entry& entry : fs::directory_iterator(mScratch)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names += name + "\n";
+        }
+        return names;
+    }
+
     std::string mScratch;
     std::string mDrawing;
     std::string mOriginal;
@@ -199,7 +211,7 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
         const FailureContext context("failing allocation " + std::to_string(nth) + " of " + std::to_string(points));
         const ProcessRun run = orma(nth);
         const std::string file = readBytes(mDrawing);
-        EXPECT_FALSE(fs::exists(mDrawing + ".saving")) << "a save left its temporary file";
+        EXPECT_EQ(temporaryFiles(), "") << "a save left its temporary file";
         ASSERT_TRUE(run.exited) << describe(run);
         switch (run.status) {
             case 0:
