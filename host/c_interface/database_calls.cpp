@@ -38,6 +38,7 @@ OxcStatus oxcObjectSetExtendedData(OxcObject* o, const OxcResultBuffer* list) {
     return as<OxDbObject>(o)->setExtendedData(oxc::list(list));
 }
 int32_t oxcObjectExtendedDataBytes(const OxcObject* o) { return as<OxDbObject>(o)->extendedDataBytes(); }
+bool oxcExtendedDataOutOfMemory() { return oxdbExtendedDataOutOfMemory(); }
 void oxcObjectSetOpenFailure(OxcObject* o, OxcStatus status) {
     as<OxDbObject>(o)->setOpenFailure(static_cast<Orma::ErrorStatus>(status));
 }

@@ -66,6 +66,7 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* rb) {
     return static_cast<Orma::ErrorStatus>(oxcObjectSetExtendedData(host(this), list(rb)));
 }
 std::int32_t OxDbObject::extendedDataBytes() const { return oxcObjectExtendedDataBytes(host(this)); }
+bool oxdbExtendedDataOutOfMemory() { return oxcExtendedDataOutOfMemory(); }
 void OxDbObject::setOpenFailure(Orma::ErrorStatus status) { oxcObjectSetOpenFailure(host(this), status); }
 void OxDbObject::setCloseFailure(Orma::ErrorStatus status) { oxcObjectSetCloseFailure(host(this), status); }
 OxDbOpenStats OxDbObject::openStats() const {

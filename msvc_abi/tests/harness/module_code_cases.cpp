@@ -134,6 +134,19 @@ void runOutputCases(Checks& checks) {
     }
 }
 
+// The size letters mean what the scan reads them as: the platform runtime's own writer reads
+// them so.
+void runSizeLetterCases(Checks& checks) {
+    for (const cases::SizeLetterCase& c : cases::kSizeLetterCases) {
+        checks.startCase(c.name);
+        const HeapWatch heap(checks);
+        SkString s;
+        c.format(s);
+        checks.expectText(s.text(), c.text, "text");
+        checks.expectEqual(heap.allocations(), 1, "allocations: the scan's block held the output");
+    }
+}
+
 void runLongOutputCases(Checks& checks) {
     for (const cases::LongOutputCase& c : cases::kLongOutputCases) {
         checks.startCase(c.name);
@@ -194,6 +207,7 @@ void runStringCases(Checks& checks) {
     checks.expect(OxHeap::find(kSkHeapName) == &skHeap, "skHeap is found by its name");
     runEstimateCases(checks);
     runOutputCases(checks);
+    runSizeLetterCases(checks);
     runLongOutputCases(checks);
     runEmptyAssignments(checks);
 }

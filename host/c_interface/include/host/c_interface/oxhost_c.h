@@ -161,6 +161,7 @@ OXHOST_C_API OxcStatus oxcObjectErase(OxcObject* object, bool erasing);
 OXHOST_C_API OxcResultBuffer* oxcObjectExtendedData(const OxcObject* object, const char* appName);
 OXHOST_C_API OxcStatus oxcObjectSetExtendedData(OxcObject* object, const OxcResultBuffer* list);
 OXHOST_C_API int32_t oxcObjectExtendedDataBytes(const OxcObject* object);
+OXHOST_C_API bool oxcExtendedDataOutOfMemory(void);
 OXHOST_C_API void oxcObjectSetOpenFailure(OxcObject* object, OxcStatus status);
 OXHOST_C_API void oxcObjectSetCloseFailure(OxcObject* object, OxcStatus status);
 OXHOST_C_API void oxcObjectOpenStats(const OxcObject* object, OxcOpenStats* stats);
