@@ -81,7 +81,12 @@ OxRxObject* OxRxClass::addExtension(OxRxClass* extensionClass, OxRxObject* exten
             return displaced == extension ? nullptr : displaced;
         }
     }
-    m->extensions.emplace_back(extensionClass, extension);
+    // Modules call this while they load: nothing may be thrown back into them. When the entry
+    // cannot be recorded, nothing is attached and queryX keeps finding no such extension.
+    try {
+        m->extensions.emplace_back(extensionClass, extension);
+    } catch (const std::bad_alloc&) {
+    }
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
+#include "testing/allocation_hook.h"
 
 namespace {
 
@@ -187,6 +188,26 @@ TEST_F(ClassSystemTest, AttachingAgainDisplacesTheEarlierObject) {
     EXPECT_EQ(OxDbLine::desc()->getX(ext), nullptr);
     EXPECT_EQ(OxDbLine::desc()->addExtension(nullptr, &first), nullptr);
 }
+
+#if ORMA_HOOK_REACHES_HOST
+// Modules attach their extensions while they load; when memory runs out the host attaches
+// nothing and throws nothing back at them.
+TEST_F(ClassSystemTest, AttachingWithoutMemoryAttachesNothingAndThrowsNothing) {
+    ASSERT_TRUE(AllocationHook::reachesHost());
+    OxRxClass* ext = makeClass("TestExtensionClass", "OxRxObject");
+    ASSERT_NE(ext, nullptr);
+    Extension refused("refused");
+    OxRxObject* displaced = &refused;
+    {
+        const AllocationWatch watch;
+        AllocationHook::failAllocation(1, /*andAllAfter=*/true);
+        displaced = OxDbLine::desc()->addExtension(ext, &refused);
+    }
+    EXPECT_EQ(displaced, nullptr);
+    EXPECT_EQ(OxDbLine::desc()->getX(ext), nullptr);
+    EXPECT_EQ(OxDbLine::desc()->numExtensions(), 0);
+}
+#endif
 
 TEST_F(ClassSystemTest, DeletingAnExtensionClassDetachesWhatWasFiledUnderIt) {
     OxRxClass* ext = makeClass("TestExtensionClass", "OxRxObject");

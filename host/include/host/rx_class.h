@@ -31,7 +31,8 @@ public:
     /// Attaches `extension` under `extensionClass`. The class does not own the object.
     /// Returns the object it displaces (null when none); that object is the caller's again.
     /// A null `extension` detaches, as removeExtension does; a null `extensionClass` does
-    /// nothing.
+    /// nothing. When memory runs out nothing is attached (queryX finds no such extension) and
+    /// null is returned; nothing is thrown.
     OxRxObject* addExtension(OxRxClass* extensionClass, OxRxObject* extension);
     /// Detaches and returns the object attached under `extensionClass` on this very class,
     /// or null.
