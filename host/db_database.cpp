@@ -27,6 +27,13 @@ static void disown(OxDbObject* object) {
     o.handle = 0;
 }
 
+std::uint64_t OxDbDatabase::Impl::freeHandle() {
+    if (nextHandle != 0) return nextHandle;
+    // Handles are never given back, so the search goes on from where the last one ended.
+    while (handles.count(lowestFreeHandle) != 0) ++lowestFreeHandle;
+    return lowestFreeHandle;
+}
+
 OxDbRegAppTableRecord* OxDbDatabase::Impl::findApplication(const char* name) const {
     const auto found = applicationsByName.find(name);
     return found == applicationsByName.end() ? nullptr : found->second;
@@ -75,8 +82,7 @@ Orma::ErrorStatus OxDbDatabase::addObject(OxDbObject* object, OxDbObjectId& id, 
     if (!object) return Orma::eInvalidInput;
     if (object->database()) return Orma::eAlreadyInDatabase;
     if (handle != 0 && m->handles.count(handle)) return Orma::eDuplicateHandle;
-    const std::uint64_t used = handle != 0 ? handle : m->nextHandle;
-    if (used == ~std::uint64_t(0)) return Orma::eInvalidInput;  // leaves no next free handle
+    const std::uint64_t used = handle != 0 ? handle : m->freeHandle();
     const Orma::ErrorStatus status = m->adopt(object, this, used);
     if (status != Orma::eOk) return status;
     try {
@@ -91,7 +97,8 @@ Orma::ErrorStatus OxDbDatabase::addObject(OxDbObject* object, OxDbObjectId& id, 
         disown(object);
         return Orma::eOutOfMemory;
     }
-    if (used >= m->nextHandle) m->nextHandle = used + 1;
+    // Past the largest handle, nextHandle wraps to 0 and freeHandle() searches instead.
+    if (m->nextHandle != 0 && used >= m->nextHandle) m->nextHandle = used + 1;
     id = object->objectId();
     return Orma::eOk;
 }

@@ -85,9 +85,13 @@ struct OxDbDatabase::Impl {
     // keys view the records' own names, which live as long as the records and never change.
     std::unordered_map<std::string_view, OxDbRegAppTableRecord*> applicationsByName;
     std::unordered_map<std::uint64_t, OxDbObjectId> handles;
-    std::uint64_t nextHandle = 1;
+    std::uint64_t nextHandle = 1;        // above every handle taken; 0 once the largest is taken
+    std::uint64_t lowestFreeHandle = 1;  // where freeHandle() searches on once nextHandle is 0
     std::int32_t openObjects = 0;
 
+    /// The handle addObject gives an object added without one: the next above every handle
+    /// taken, or once the largest handle is taken, the lowest that is free.
+    std::uint64_t freeHandle();
     /// Takes `object` into the database under a new id (handle 0: none, for records that are
     /// no drawing objects). The caller has checked the handle.
     Orma::ErrorStatus adopt(OxDbObject* object, OxDbDatabase* self, std::uint64_t handle);

@@ -61,6 +61,28 @@ TEST_F(DatabaseTest, ExplicitHandlesAreUniqueAndTheNextFreeOneFollowsThem) {
     EXPECT_EQ(after->handle(), 0x42u);
 }
 
+TEST_F(DatabaseTest, EverySixtyFourBitHandleMayBeGivenAndFreeOnesAreStillFoundPastTheLargest) {
+    OxDbObjectId id;
+    auto* top = new OxDbLine;
+    ASSERT_EQ(db.addObject(top, id, ~std::uint64_t(0)), Orma::eOk);
+    EXPECT_EQ(top->handle(), ~std::uint64_t(0));
+    EXPECT_EQ(db.objectIdForHandle(~std::uint64_t(0)), id);
+    auto* below = new OxDbLine;
+    ASSERT_EQ(db.addObject(below, id, ~std::uint64_t(0) - 1), Orma::eOk);
+    std::unique_ptr<OxDbLine> refused(new OxDbLine);
+    EXPECT_EQ(db.addObject(refused.get(), id, ~std::uint64_t(0)), Orma::eDuplicateHandle);
+
+    // Nothing lies above the largest handle: objects added without one take the lowest free.
+    ASSERT_EQ(db.addObject(new OxDbLine, id, 2), Orma::eOk);
+    std::vector<std::uint64_t> picked;
+    for (int i = 0; i < 3; ++i) {
+        auto* line = new OxDbLine;
+        ASSERT_EQ(db.addObject(line, id), Orma::eOk);
+        picked.push_back(line->handle());
+    }
+    EXPECT_EQ(picked, (std::vector<std::uint64_t>{1, 3, 4}));
+}
+
 TEST_F(DatabaseTest, RefusesNullAndObjectsOfADatabase) {
     OxDbObjectId id;
     EXPECT_EQ(db.addObject(nullptr, id), Orma::eInvalidInput);

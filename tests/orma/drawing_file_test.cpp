@@ -63,8 +63,6 @@ const BadFileCase kBadFiles[] = {
     {"handle_zero", drawingWith("{\"handle\": \"000\", \"class\": \"OxDbLine\"}"), "objects[0], \"handle\"", "non-zero"},
     {"handle_beyond_64_bits", drawingWith("{\"handle\": \"10000000000000000\", \"class\": \"OxDbLine\"}"),
      "objects[0], \"handle\"", "64 bits"},
-    {"handle_host_refuses", drawingWith("{\"handle\": \"FFFFFFFFFFFFFFFF\", \"class\": \"OxDbLine\"}"),
-     "objects[0] (handle FFFFFFFFFFFFFFFF), \"handle\"", "eInvalidInput"},
     {"duplicate_key",
      drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"a\"]], "
                  "\"extendedData\": [[1001, \"PE_URL\"], [1000, \"b\"]]}"),
@@ -157,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Orma, BadFile, ::testing::ValuesIn(kBadFiles),
                          [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 // extended_data.json: three applications, every value type at its edges, texts with quotes,
-// backslashes and non-ASCII characters, an erased object, a reference without a block and a
-// handle near the top of the range.
+// backslashes and non-ASCII characters, an erased object, a reference without a block, and
+// handles at the top of the range, FFFFFFFFFFFFFFFF among them.
 TEST_F(OrmaCliTest, LoadAndSaveKeepEverything) {
     const std::string file = copyFixture("extended_data.json");
     const json original = json::parse(readBytes(file));
@@ -171,6 +169,19 @@ TEST_F(OrmaCliTest, LoadAndSaveKeepEverything) {
     EXPECT_EQ(json::parse(firstSave), original) << firstSave;
     ASSERT_EQ(orma({"set", file, "2C", "--link", "https://example.com/x"}).exitCode, 0);
     EXPECT_EQ(readBytes(file), firstSave) << "saving is stable";
+
+    // The objects with the largest handles are read and written by them like any other.
+    const ChildResult top = orma({"set", file, "FFFFFFFFFFFFFFFF", "--link", "at the top"});
+    ASSERT_EQ(top.exitCode, 0) << describeRun(top);
+    const json links = document(orma({"list", file, "--object", "ffffffffffffffff", "--json"}))["hyperlinks"];
+    ASSERT_EQ(links.size(), 1u) << links;
+    EXPECT_EQ(links[0]["name"], "at the top");
+    EXPECT_EQ(links[0]["handle"], "FFFFFFFFFFFFFFFF");
+    ASSERT_EQ(orma({"set", file, "FFFFFFFFFFFFFFFF"}).exitCode, 0);
+    EXPECT_EQ(readBytes(file), firstSave);
+    const json nearTop = document(orma({"list", file, "FFFFFFFFFFFFFFFE", "--json"}))["hyperlinks"];
+    ASSERT_EQ(nearTop.size(), 1u) << nearTop;
+    EXPECT_EQ(nearTop[0]["name"], "near the top");
 
     // A new record goes after the object's other applications, which stay as they were.
     ASSERT_EQ(orma({"set", file, "2B", "--link", "added"}).exitCode, 0);

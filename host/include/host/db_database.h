@@ -17,10 +17,11 @@ public:
     OxDbDatabase(const OxDbDatabase&) = delete;
     OxDbDatabase& operator=(const OxDbDatabase&) = delete;
 
-    /// Takes `object` into the database and stores its new id in `id`. `handle` 0 picks the
-    /// next free handle; any other value is used as given (eDuplicateHandle when taken).
-    /// eInvalidInput for a null object or the handle ~0 (it would leave no next free one),
-    /// eAlreadyInDatabase when it is in a database already.
+    /// Takes `object` into the database and stores its new id in `id`. `handle` 0 picks a free
+    /// handle (the one after the largest taken, or once FFFFFFFFFFFFFFFF is taken, the lowest
+    /// free one); any other value, up to FFFFFFFFFFFFFFFF, is used as given (eDuplicateHandle
+    /// when taken). eInvalidInput for a null object, eAlreadyInDatabase when it is in a
+    /// database already.
     /// On success the database owns the object and it is closed.
     Orma::ErrorStatus addObject(OxDbObject* object, OxDbObjectId& id, std::uint64_t handle = 0);
 
