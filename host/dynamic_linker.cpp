@@ -19,6 +19,7 @@ struct Module {
     std::string givenPath;  // the path as the loader was given it
     void* library = nullptr;
     OxRxEntryPointFunction entryPoint = nullptr;
+    std::uint32_t apiVersion = 0;  // the module's answer in the handshake
     ModuleState state = ModuleState::kLoading;
     bool unloadAllowed = false;
     bool drawingAware = false;
@@ -129,6 +130,8 @@ Orma::ErrorStatus OxRxDynamicLinker::loadModule(const char* path) {
     if (path == nullptr || *path == '\0') return m->fail(Orma::eInvalidInput, "cannot load a module: no path given");
     const std::string given = path;
     const std::string prefix = "cannot load module \"" + given + "\": ";
+    if (platform_library::isDirectory(path))
+        return m->fail(Orma::eModuleNotFound, prefix + "it is a folder, not a module's file");
     if (!platform_library::isFile(path)) return m->fail(Orma::eModuleNotFound, prefix + "no such file");
     if (m->find(path) != nullptr) return m->fail(Orma::eModuleAlreadyLoaded, prefix + "it is loaded already");
 
@@ -175,6 +178,7 @@ Orma::ErrorStatus OxRxDynamicLinker::loadModule(const char* path) {
     record->givenPath = given;
     record->library = library;
     record->entryPoint = entryPoint;
+    record->apiVersion = version;
     Module* module = record.get();
     m->modules.push_back(std::move(record));
 
@@ -216,6 +220,11 @@ Orma::ErrorStatus OxRxDynamicLinker::unloadModule(const char* path) {
 }
 
 bool OxRxDynamicLinker::isModuleLoaded(const char* path) const { return m->findLoaded(path) != nullptr; }
+
+std::uint32_t OxRxDynamicLinker::moduleApiVersion(const char* path) const {
+    const Module* module = m->findLoaded(path);
+    return module != nullptr ? module->apiVersion : 0;
+}
 
 const char* OxRxDynamicLinker::lastError() const { return m->lastError.c_str(); }
 

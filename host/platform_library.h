@@ -9,6 +9,8 @@ namespace platform_library {
 
 /// True when `path` names a regular file, or a link to one. Not null.
 bool isFile(const char* path);
+/// True when `path` names a folder, or a link to one. Not null.
+bool isDirectory(const char* path);
 /// The name by which the host knows the library at `path`: the absolute path with links
 /// resolved where that is possible (and on Windows in one letter case), else `path` itself.
 std::string canonicalPath(const char* path);

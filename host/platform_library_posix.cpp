@@ -26,6 +26,11 @@ bool isFile(const char* path) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool isDirectory(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string canonicalPath(const char* path) {
     // Given back also when the copy into the result runs out of memory.
     const std::unique_ptr<char, void (*)(void*)> resolved(realpath(path, nullptr), &std::free);

@@ -34,6 +34,11 @@ bool isFile(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool isDirectory(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string canonicalPath(const char* path) {
     const DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
     if (needed == 0) return path;

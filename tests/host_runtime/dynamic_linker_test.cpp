@@ -15,6 +15,7 @@
 #include "host/runtime.h"
 #include "fixtures/fixture_record.h"
 #include "testing/allocation_hook.h"
+#include "testing/failure_context.h"
 #include "testing/paths.h"
 #include "testing/print_capture.h"
 
@@ -90,6 +91,29 @@ TEST_P(ModuleLoadTest, LoadsOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(Linker, ModuleLoadTest, ::testing::ValuesIn(kLoads),
                          [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+TEST(ModuleLoad, AFolderIsRefusedAsAFolder) {
+    const std::string path = programDirectory() + ".";
+    EXPECT_EQ(linker().loadModule(path.c_str()), Orma::eModuleNotFound);
+    const std::string error = linker().lastError();
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("it is a folder, not a module's file"), std::string::npos) << error;
+    EXPECT_EQ(error.find("no such file"), std::string::npos) << error;
+}
+
+TEST(ModuleLoad, TheVersionTheModuleAnsweredIsKeptWhileItIsLoaded) {
+    for (const auto& [stem, version] : {std::pair<const char*, std::uint32_t>{"fixture_good", 0x000F0000u},
+                                        std::pair<const char*, std::uint32_t>{"fixture_minor_version", 0x000F0003u}}) {
+        const FailureContext context(stem);
+        const std::string path = besideProgram(stem);
+        PrintCapture capture;
+        EXPECT_EQ(linker().moduleApiVersion(path.c_str()), 0u) << "not loaded yet";
+        ASSERT_EQ(linker().loadModule(path.c_str()), Orma::eOk) << linker().lastError();
+        EXPECT_EQ(linker().moduleApiVersion(path.c_str()), version);
+        EXPECT_EQ(linker().unloadModule(path.c_str()), Orma::eOk);
+        EXPECT_EQ(linker().moduleApiVersion(path.c_str()), 0u) << "unloaded";
+    }
+}
 
 TEST(ModuleLoad, AFileThatIsNoLibraryIsRefusedWithThePlatformsReason) {
     const std::string path = programDirectory() + "host_runtime_not_a_module.txt";

@@ -38,14 +38,18 @@ public:
     OxRxClass* isA() const override;
     static OxRxClass* desc();
 
-    /// Loads the module at `path` (see above). eOk, or eInvalidInput, eModuleNotFound,
-    /// eModuleLoadFailed, eModuleExportMissing, eModuleWrongVersion, eModuleAlreadyLoaded.
+    /// Loads the module at `path` (see above). eOk, or eInvalidInput, eModuleNotFound (no file
+    /// there, or a folder), eModuleLoadFailed, eModuleExportMissing, eModuleWrongVersion,
+    /// eModuleAlreadyLoaded.
     Orma::ErrorStatus loadModule(const char* path);
     /// Sends message 2 to the module loaded from `path` and closes its library.
     /// eOk or eModuleNotLoaded; eOutOfMemory, with nothing unloaded, when finding the module
     /// needed memory that could not be had (the path it was loaded with needs none).
     Orma::ErrorStatus unloadModule(const char* path);
     bool isModuleLoaded(const char* path) const;
+    /// The API version that the module loaded from `path` answered in its handshake (major in
+    /// the upper 16 bits, minor in the lower); 0 when no module is loaded from there.
+    std::uint32_t moduleApiVersion(const char* path) const;
     /// Why the last failed load or unload failed, naming the path; empty after a success.
     /// Valid until the next call of loadModule or unloadModule.
     const char* lastError() const;
