@@ -3,6 +3,7 @@
 //   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
 //   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json] [--wait SECONDS]
 //   orma info FILE [--json]
+//   orma --version
 // Every command but info loads the module (--module PATH, by default the one built beside
 // orma) through the host's dynamic linker and unloads it before orma exits.
 #include <cerrno>
@@ -16,6 +17,11 @@
 
 #include <CLI/CLI.hpp>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "command_line.h"
 #include "host/drawing/message_text.h"
 #include "commands.h"
 #include "demo.h"
@@ -90,16 +96,46 @@ void addReadCommand(CLI::App& app, const char* name, const char* help, ReadComma
     sub->add_flag("--json", command.json, "Print one JSON document");
 }
 
+int usage(const std::string& message) {
+    std::fprintf(stderr, "orma: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+bool loadModule(ModuleHost& module, const std::string& modulePath) {
+    std::string error;
+    if (module.load(modulePath.empty() ? defaultModulePath() : modulePath, error)) return true;
+    usage("cannot load the hyperlink module: " + error);
+    return false;
+}
+
+// `orma --version`: orma's version and the module's path and API version; a module that does
+// not load is a usage error like any other.
+int runVersion(const std::string& modulePath) {
+    ModuleHost module;
+    if (!loadModule(module, modulePath)) return kExitUsage;
+    std::printf("orma %s\n", ORMA_VERSION);
+#if defined(_WIN32)
+    // What the manifest asked for, as the system granted it: 65001 is UTF-8.
+    std::printf("process code page %u%s\n", GetACP(), GetACP() == CP_UTF8 ? " (UTF-8)" : "");
+#endif
+    const std::uint32_t version = module.apiVersion();
+    std::printf("module %s: API version %u.%u\n", module.path().c_str(), static_cast<unsigned>(version >> 16),
+                static_cast<unsigned>(version & 0xFFFFu));
+    return kExitSuccess;
+}
+
 int runOrma(int argc, char** argv) {
 #if !defined(_WIN32)
     // A closed pipe is a failed write to report, not a reason to die silently.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     CLI::App app{"orma: loads the hyperlink module into the host and works on drawing files"};
-    app.require_subcommand(1);
-    app.fallthrough();
+    configureApp(app);
+    app.require_subcommand(0, 1);
     std::string modulePath;
-    app.add_option("--module", modulePath, "The module to load (default: the one beside orma)");
+    app.add_option("--module", modulePath, "The module's file to load (default: the one beside orma)");
+    bool version = false;
+    app.add_flag("--version", version, "Print orma's version and the API version of the module it loads");
 
     CLI::App* demo = app.add_subcommand("demo", "Show the module at work on a built-in sample drawing");
     std::string demoSave;
@@ -135,25 +171,25 @@ int runOrma(int argc, char** argv) {
     info->add_option("file", infoFile, "The drawing file")->required();
     info->add_flag("--json", infoJson, "Print one JSON document");
 
+    std::vector<std::string> arguments;
+    std::string error;
+    if (!programArguments(argc, argv, arguments, error) || !prepareArguments(app, arguments, error))
+        return usage(error);
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
+        parseArguments(app, arguments);
+    } catch (const CLI::ParseError& parseError) {
+        const int code = app.exit(parseError);
         return withOutputChecked(code == 0 ? kExitSuccess : kExitUsage);
     }
 
+    if (version) return withOutputChecked(runVersion(modulePath));
+    if (app.get_subcommands().empty()) return usage("a command is required (orma --help lists them)");
     if (info->parsed()) return withOutputChecked(runInfo(infoFile, infoJson));
 
-    std::string error;
-    if (setApp->parsed() && !groupLinks(*setApp, link, description, subLocation, set.links, error)) {
-        std::fprintf(stderr, "orma: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (setApp->parsed() && !groupLinks(*setApp, link, description, subLocation, set.links, error))
+        return usage(error);
     ModuleHost module;
-    if (!module.load(modulePath.empty() ? defaultModulePath() : modulePath, error)) {
-        std::fprintf(stderr, "orma: cannot load the hyperlink module: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!loadModule(module, modulePath)) return kExitUsage;
     OxDbEntityHyperlinkPE& extension = *module.extension();
     // Once a drawing is saved nothing may allocate: the file named is one of the strings here.
     const std::string nothingSaved;

@@ -90,6 +90,11 @@ bool ModuleHost::load(const std::string& path, std::string& error) {
     return true;
 }
 
+std::uint32_t ModuleHost::apiVersion() const {
+    OxRxDynamicLinker* dl = mLoaded ? linker() : nullptr;
+    return dl != nullptr ? dl->moduleApiVersion(mPath.c_str()) : 0;
+}
+
 ModuleHost::~ModuleHost() {
     if (!mLoaded) return;
     if (OxRxDynamicLinker* dl = linker()) dl->unloadModule(mPath.c_str());

@@ -5,6 +5,7 @@
 // Threads: the main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "module/hyperlink_pe.h"
@@ -27,6 +28,8 @@ public:
     /// The extension attached to the base database-object class; null before load().
     OxDbEntityHyperlinkPE* extension() const { return mExtension; }
     const std::string& path() const { return mPath; }
+    /// The API version the module answered in the linker's handshake; 0 before load().
+    std::uint32_t apiVersion() const;
 
 private:
     std::string mPath;

@@ -64,6 +64,15 @@ std::string quoteArgument(const std::string& argument) {
     return quoted + "\"";
 }
 
+// A UTF-8 text as the wide text Windows takes.
+std::wstring wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], length);
+    return out;
+}
+
 HANDLE inheritableFile(const std::string& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES attributes{};
     attributes.nLength = sizeof attributes;
@@ -92,17 +101,19 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
     HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritableFile(mOutPath, GENERIC_WRITE, mCaptureOut ? CREATE_ALWAYS : OPEN_EXISTING);
     HANDLE err = inheritableFile(mErrPath, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
+    // The arguments are UTF-8; the wide form reaches the child whatever this program's code page.
+    // The environment block stays in the code page (no CREATE_UNICODE_ENVIRONMENT).
+    std::wstring mutableLine = wide(commandLine);
+    mutableLine.push_back(L'\0');
     mStarted = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-               CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, &block[0], nullptr,
+               CreateProcessW(wide(program).c_str(), &mutableLine[0], nullptr, nullptr, TRUE, 0, &block[0], nullptr,
                               &startup, &process);
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);

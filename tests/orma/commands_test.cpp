@@ -2,6 +2,7 @@
 // documents, exit statuses 0, 1 and 2, and what reaches standard output and standard error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include "orma_runner.h"
@@ -237,6 +238,72 @@ TEST_F(OrmaCliTest, ReadableTableEscapesControlCharactersAndAlignsWideCharacters
     EXPECT_EQ(links[1]["name"], "\x1b[31mred");
 }
 
+// A value given with "=" is the value, also when it is empty: "--description=" is an empty
+// description, and the argument after it is not taken in its place.
+TEST_F(OrmaCliTest, AnEmptyValueGivenWithEqualsIsEmpty) {
+    const std::string file = copyFixture("sample.json");
+    const ChildResult set = orma({"set", file, "14", "--link=x", "--description=", "--sub-location=loc", "--link=--y",
+                                  "--description=--z"});
+    EXPECT_EQ(set.exitCode, 0) << describeRun(set);
+    EXPECT_EQ(document(orma({"list", file, "--object", "14", "--json"})),
+              listDocument(0, "eOk", {circleLink("x", "", "loc", 0, "x - loc"), circleLink("--y", "--z", "", 1, "--z")}));
+}
+
+TEST_F(OrmaCliTest, VersionNamesOrmaAndTheModulesApiVersion) {
+    const ChildResult run = orma({"--version"});
+    EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+    EXPECT_EQ(run.out.rfind("orma 1.0.0\n", 0), 0u) << run.out;
+#if defined(_WIN32)
+    // The application manifest's code page is granted: wine 8 honours it as Windows 10 does.
+    EXPECT_NE(run.out.find("\nprocess code page 65001 (UTF-8)\n"), std::string::npos) << run.out;
+#endif
+    EXPECT_NE(run.out.find("oxhyperlinks"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(": API version 15.0\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+// A path that starts with "/" is a path (on Windows, on the current drive), not an option.
+TEST_F(OrmaCliTest, APathThatStartsWithASlashIsAPath) {
+    const std::string file = copyFixture("sample.json");
+    std::string path = file;
+#if defined(_WIN32)
+    // From the scratch folder, "/folder/file" names the file on that folder's drive.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(mScratch);
+    path = std::filesystem::path(file).relative_path().generic_string();
+    path.insert(path.begin(), '/');
+#endif
+    ASSERT_EQ(path[0], '/');
+    const ChildResult run = orma({"count", path, "--json"});
+#if defined(_WIN32)
+    std::filesystem::current_path(previous);
+#endif
+    EXPECT_EQ(run.exitCode, 0) << path << "\n" << describeRun(run);
+    EXPECT_EQ(document(run), countDocument(0, "eOk", 4));
+}
+
+// Texts of any script reach the drawing as given, are saved as UTF-8 and read back the same.
+TEST_F(OrmaCliTest, TextsOutsideAsciiAreStoredAndSavedAsUtf8) {
+    const std::string file = copyFixture("sample.json");
+    const std::string latin = "Plan \xc3\xbc \xc3\x9f\xc3\xa9";         // "Plan ü ßé"
+    const std::string cjk = "\xe5\x9b\xb3\xe9\x9d\xa2 \xe3\x81\x82";  // "図面 あ"
+    const std::string emoji = "\xf0\x9f\x93\x90";                     // U+1F4D0, beyond 16 bits
+    const ChildResult set = orma({"set", file, "14", "--link", latin, "--description", cjk, "--sub-location", emoji});
+    ASSERT_EQ(set.exitCode, 0) << describeRun(set);
+    const json links = document(orma({"list", file, "--object", "14", "--json"}))["hyperlinks"];
+    ASSERT_EQ(links.size(), 1u) << links;
+    EXPECT_EQ(links[0]["name"], latin);
+    EXPECT_EQ(links[0]["description"], cjk);
+    EXPECT_EQ(links[0]["subLocation"], emoji);
+    const std::string saved = readBytes(file);
+    for (const std::string& text : {latin, cjk, emoji})
+        EXPECT_NE(saved.find("\"" + text + "\""), std::string::npos) << "saved as the same UTF-8\n" << saved;
+    // The readable table prints them as they are.
+    const ChildResult table = orma({"list", file, "--object", "14"});
+    EXPECT_NE(table.out.find(latin), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find(cjk), std::string::npos) << table.out;
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;  // FILE stands for the copied sample drawing
@@ -261,8 +328,19 @@ const UsageCase kUsageCases[] = {
      "--sub-location given twice"},
     {"one_only_is_for_list", {"count", "FILE", "--one-only"}, "--one-only"},
     {"object_and_handles", {"list", "FILE", "13", "--object", "14"}, "excludes"},
-    {"no_command", {}, "A subcommand is required"},
+    {"no_command", {}, "a command is required"},
     {"module_not_found", {"--module", "no-such-module.bin", "list", "FILE"}, "no-such-module.bin"},
+    {"module_is_a_folder", {"--module", "SCRATCH", "list", "FILE"}, "it is a folder, not a module's file"},
+    {"version_module_is_a_folder", {"--module", "SCRATCH", "--version"}, "it is a folder, not a module's file"},
+    // An option that needs a value names itself when the value is missing, rather than taking
+    // the next option as its value or failing on a later argument.
+    {"link_followed_by_an_option", {"set", "FILE", "13", "--link", "--description", "x"},
+     "--link needs a value, not \"--description\" (a value that starts with - is written --link=VALUE)"},
+    {"description_last", {"set", "FILE", "13", "--link", "a", "--description"}, "--description needs a value"},
+    {"object_followed_by_an_option", {"list", "FILE", "--object", "--json"}, "--object needs a value"},
+    {"module_without_path", {"--module"}, "--module needs a value"},
+    // Windows-style options are not options: "/one-only" is a handle, and not one.
+    {"windows_style_option", {"list", "FILE", "/one-only"}, "\"/one-only\" is not a handle"},
 };
 
 class UsageError : public OrmaCliTest, public ::testing::WithParamInterface<UsageCase> {};
@@ -271,8 +349,10 @@ TEST_P(UsageError, ExitsWithTwoNamesTheProblemAndWritesNothing) {
     const UsageCase& c = GetParam();
     const std::string file = copyFixture("sample.json");
     std::vector<std::string> arguments = c.arguments;
-    for (std::string& a : arguments)
+    for (std::string& a : arguments) {
         if (a == "FILE") a = file;
+        if (a == "SCRATCH") a = mScratch;
+    }
     const ChildResult run = orma(arguments);
     EXPECT_EQ(run.exitCode, 2) << describeRun(run);
     EXPECT_EQ(run.out, "");
