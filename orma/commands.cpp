@@ -7,36 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/drawing_edit.h"
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
 #include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
+#include "command_support.h"
 #include "module_messages.h"
 #include "report.h"
 
 namespace {
-
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "orma: %s\n", message.c_str());
-    return kExitUsage;
-}
-
-// The id of the object a command-line handle names, or a usage message.
-bool resolveHandle(const OxDbDatabase& db, const std::string& file, const std::string& text, OxDbObjectId& id,
-                   std::string& message) {
-    std::uint64_t handle = 0;
-    if (!parseHandle(text, handle)) {
-        message = "\"" + text + "\" is not a handle (a non-zero hexadecimal number)";
-        return false;
-    }
-    id = db.objectIdForHandle(handle);
-    if (id.isNull()) {
-        message = "unknown handle " + text + ": " + file + " has no object with that handle";
-        return false;
-    }
-    return true;
-}
 
 // Every entity of the drawing that is not erased, in file order.
 std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db) {
@@ -49,19 +28,6 @@ std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db) {
     return ids;
 }
 
-// A drawing file that memory ran out loading or saving ends orma as any failed allocation does.
-void outOfMemoryIf(const DrawingFileResult& result) {
-    if (result.status == DrawingFileStatus::kOutOfMemory) throw std::bad_alloc();
-}
-
-bool loadOrComplain(const std::string& file, std::unique_ptr<OxDbDatabase>& db) {
-    const DrawingFileResult loaded = loadDrawingFile(file, db);
-    if (loaded.ok()) return true;
-    outOfMemoryIf(loaded);
-    std::fprintf(stderr, "orma: %s\n", loaded.message.c_str());
-    return false;
-}
-
 void printStatusIfFailed(Orma::ErrorStatus status) {
     if (status != Orma::eOk) std::printf("%s\n", statusLine(status).c_str());
 }
@@ -70,12 +36,6 @@ void printStatusIfFailed(Orma::ErrorStatus status) {
 
 int exitCodeOf(Orma::ErrorStatus status) { return status == Orma::eOk ? kExitSuccess : kExitStatus; }
 
-int saveError(const DrawingFileResult& result) {
-    outOfMemoryIf(result);
-    if (result.status == DrawingFileStatus::kBusy)
-        return usageError(result.message + " (--wait SECONDS waits longer)");
-    return usageError(result.message);
-}
 
 int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
     std::unique_ptr<OxDbDatabase> db;
@@ -138,48 +98,6 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
         }
         printStatusIfFailed(status);
     }
-    return exitCodeOf(status);
-}
-
-int runSet(const SetCommand& command, OxDbEntityHyperlinkPE& extension) {
-    // The drawing stays locked from before it is read until after it is saved, so that no
-    // other save can come in between and be lost.
-    DrawingEdit edit;
-    SaveOptions options;
-    options.waitSeconds = command.waitSeconds;
-    const DrawingFileResult begun = edit.begin(command.file, options);
-    if (!begun.ok()) return saveError(begun);
-    OxDbDatabase& db = edit.database();
-    OxDbObjectId id;
-    std::string message;
-    if (!resolveHandle(db, command.file, command.handle, id, message)) return usageError(message);
-
-    Orma::ErrorStatus status;
-    std::vector<std::string> messages;
-    {
-        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
-        status = storeHyperlinks(extension, id, command.links);
-        messages = printed.texts();
-    }
-    // What is printed is made before the file is saved: once it is, nothing may fail, or orma
-    // would report a failure for a file it changed.
-    const std::string file = printablePath(command.file);
-    std::string output;
-    if (command.json) {
-        output = setDocument(status, messages);
-    } else if (status == Orma::eOk) {
-        output = command.links.empty()
-                     ? "removed the hyperlinks of " + command.handle + "; saved " + file + "\n"
-                     : "stored " + plural(command.links.size(), "hyperlink", "hyperlinks") + " on " + command.handle +
-                           "; saved " + file + "\n";
-    } else {
-        output = statusLine(status) + "; " + file + " not written\n";
-    }
-    if (status == Orma::eOk) {
-        const DrawingFileResult saved = edit.commit();
-        if (!saved.ok()) return saveError(saved);
-    }
-    std::fputs(output.c_str(), stdout);
     return exitCodeOf(status);
 }
 

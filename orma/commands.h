@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/drawing/drawing_file.h"
+#include "command_support.h"
 #include "hyperlink_operations.h"
-
-enum ExitCode { kExitSuccess = 0, kExitStatus = 1, kExitUsage = 2 };
 
 /// Exit status of an operation's status.
 int exitCodeOf(Orma::ErrorStatus status);
-/// Reports a save or a lock that failed on standard error; the exit status, 2. One that failed
-/// for want of memory throws std::bad_alloc, to end orma as every such failure does.
-int saveError(const DrawingFileResult& result);
 
 /// `list`, `count` and `has`: the object-set form over `handles` in the given order, or over
 /// every entity that is not erased in file order when there are none; the single-object form
@@ -31,17 +26,6 @@ struct ReadCommand {
     bool json = false;
 };
 int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension);
-
-/// `set`: stores `links` on the object `handle` and saves the file when the store returns eOk,
-/// holding the drawing's writer lock from before it reads the file until it has saved it.
-struct SetCommand {
-    std::string file;
-    std::string handle;
-    std::vector<HyperlinkSpec> links;
-    bool json = false;
-    double waitSeconds = 10;  // for another process's save of the file to end
-};
-int runSet(const SetCommand& command, OxDbEntityHyperlinkPE& extension);
 
 /// `info`: loads the file only and counts its objects per class.
 int runInfo(const std::string& file, bool json);

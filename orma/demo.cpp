@@ -10,7 +10,7 @@
 #include "host/drawing/handle_text.h"
 #include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
-#include "commands.h"
+#include "command_support.h"
 #include "hyperlink_operations.h"
 #include "module_messages.h"
 #include "report.h"
@@ -161,6 +161,7 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
         options.waitSeconds = waitSeconds;
         const DrawingFileResult saved = saveDrawingFile(*db, savePath, options);
         if (!saved.ok()) return saveError(saved);
+        noteSavedDrawing(savePath);
         const std::string file = printablePath(savePath);
         std::printf("\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
     }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "host/drawing/opened_object.h"
+#include "progress.h"
 
 namespace {
 
@@ -184,6 +185,29 @@ Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject
         if (link != nullptr) links.push_back(HyperlinkSpec{link->name(), link->description(), link->subLocation()});
     }
     return status;
+}
+
+Orma::ErrorStatus readEveryObject(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress& progress,
+                                  std::vector<ObjectHyperlinks>& objects, std::uint64_t& failedHandle) {
+    objects.clear();
+    failedHandle = 0;
+    ObjectHyperlinks next;
+    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
+        progress.advance(static_cast<std::size_t>(i));
+        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+        if (open.object() == nullptr || open.object()->isErased()) continue;
+        const Orma::ErrorStatus status = readOwnHyperlinks(extension, open.object(), next.links);
+        if (status != Orma::eOk) {
+            failedHandle = open.object()->handle();
+            return status;
+        }
+        if (next.links.empty()) continue;
+        next.id = open.object()->objectId();
+        next.handle = open.object()->handle();
+        objects.push_back(std::move(next));
+        next = ObjectHyperlinks();
+    }
+    return Orma::eOk;
 }
 
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,

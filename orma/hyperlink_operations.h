@@ -80,6 +80,22 @@ Orma::ErrorStatus testHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
 Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
                                     std::vector<HyperlinkSpec>& links);
 
+/// The own hyperlinks of one object, as readOwnHyperlinks gives them.
+struct ObjectHyperlinks {
+    OxDbObjectId id;
+    std::uint64_t handle = 0;
+    std::vector<HyperlinkSpec> links;
+};
+
+class Progress;
+
+/// The own hyperlinks of every object of `db` that is not erased and holds any, in file order,
+/// each object opened for read in turn (`progress` advanced for each). eOk, or the status of
+/// the first read that fails, with that object's handle in `failedHandle`; `objects` then holds
+/// those before it.
+Orma::ErrorStatus readEveryObject(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress& progress,
+                                  std::vector<ObjectHyperlinks>& objects, std::uint64_t& failedHandle);
+
 /// Builds a collection of `links` in order (an empty collection from an object-set read of no
 /// ids, then addTail) and stores it with setHyperlinkCollection on `object`, open for write.
 /// The store's status. Throws std::bad_alloc when the collection cannot be built to hold

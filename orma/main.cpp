@@ -2,6 +2,11 @@
 //   orma demo [--save FILE [--wait SECONDS]]
 //   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
 //   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json] [--wait SECONDS]
+//   orma add FILE HANDLE --link NAME [--description TEXT] [--sub-location TEXT] [--at INDEX] [--json] [--wait SECONDS]
+//   orma remove FILE HANDLE (--at INDEX | --link NAME) [--json] [--wait SECONDS]
+//   orma replace FILE --from TEXT --to TEXT [--prefix | --regex] [--field F] [--dry-run] [--json] [--wait SECONDS]
+//   orma export FILE [--csv]
+//   orma import FILE LINKS.csv [--dry-run] [--json] [--wait SECONDS]
 //   orma info FILE [--json]
 //   orma --version
 // Every command but info loads the module (--module PATH, by default the one built beside
@@ -27,6 +32,9 @@
 #include "demo.h"
 #include "module_host.h"
 #include "out_of_memory.h"
+#include "object_edits.h"
+#include "replace.h"
+#include "transfer.h"
 
 namespace {
 
@@ -96,15 +104,10 @@ void addReadCommand(CLI::App& app, const char* name, const char* help, ReadComma
     sub->add_flag("--json", command.json, "Print one JSON document");
 }
 
-int usage(const std::string& message) {
-    std::fprintf(stderr, "orma: %s\n", message.c_str());
-    return kExitUsage;
-}
-
 bool loadModule(ModuleHost& module, const std::string& modulePath) {
     std::string error;
     if (module.load(modulePath.empty() ? defaultModulePath() : modulePath, error)) return true;
-    usage("cannot load the hyperlink module: " + error);
+    usageError("cannot load the hyperlink module: " + error);
     return false;
 }
 
@@ -165,6 +168,61 @@ int runOrma(int argc, char** argv) {
     setApp->add_flag("--json", set.json, "Print one JSON document");
     addWaitOption(*setApp, set.waitSeconds);
 
+    AddCommand add;
+    CLI::App* addApp = app.add_subcommand("add", "Add one hyperlink to an object's own and save the file");
+    addApp->add_option("file", add.file, "The drawing file")->required();
+    addApp->add_option("handle", add.handle, "The object's handle")->required();
+    addApp->add_option("--link", add.link.name, "The hyperlink's name (its target)")->required();
+    addApp->add_option("--description", add.link.description, "Its description");
+    addApp->add_option("--sub-location", add.link.subLocation, "Its place inside the target");
+    addApp->add_option("--at", add.at, "Put it before the own hyperlink at this index, 0 first (default: after the last)")
+        ->check(CLI::NonNegativeNumber);
+    addApp->add_flag("--json", add.json, "Print one JSON document");
+    addWaitOption(*addApp, add.waitSeconds);
+
+    RemoveCommand remove;
+    CLI::App* removeApp = app.add_subcommand("remove", "Remove own hyperlinks of an object and save the file");
+    removeApp->add_option("file", remove.file, "The drawing file")->required();
+    removeApp->add_option("handle", remove.handle, "The object's handle")->required();
+    CLI::Option* removeAt =
+        removeApp->add_option("--at", remove.at, "Remove the own hyperlink at this index, 0 first")->check(CLI::NonNegativeNumber);
+    CLI::Option* removeName =
+        removeApp->add_option("--link", remove.name, "Remove every own hyperlink with this name")->excludes(removeAt);
+    removeApp->add_flag("--json", remove.json, "Print one JSON document");
+    addWaitOption(*removeApp, remove.waitSeconds);
+
+    ReplaceCommand replace;
+    CLI::App* replaceApp = app.add_subcommand(
+        "replace", "Change a field of every hyperlink of a drawing that matches, and save the drawing once");
+    replaceApp->add_option("file", replace.file, "The drawing file")->required();
+    replaceApp->add_option("--from", replace.from, "The text to match: a whole field, its start with --prefix, or "
+                                                   "an ECMAScript regular expression with --regex")
+        ->required();
+    replaceApp->add_option("--to", replace.to, "What replaces the match ($1, $& name the match with --regex)")
+        ->required();
+    CLI::Option* prefix = replaceApp->add_flag("--prefix", replace.prefix, "Match the start of a field");
+    replaceApp->add_flag("--regex", replace.regex, "Match every place the regular expression matches")
+        ->excludes(prefix);
+    replaceApp->add_option("--field", replace.field, "name, description, sub-location or all (default: name)");
+    replaceApp->add_flag("--dry-run", replace.dryRun, "Show the changes and write nothing");
+    replaceApp->add_flag("--json", replace.json, "Print one JSON document");
+    addWaitOption(*replaceApp, replace.waitSeconds);
+
+    ExportCommand exportCommand;
+    CLI::App* exportApp =
+        app.add_subcommand("export", "Write every hyperlink of every object as JSON records, or as CSV with --csv");
+    exportApp->add_option("file", exportCommand.file, "The drawing file")->required();
+    exportApp->add_flag("--csv", exportCommand.csv, "CSV (RFC 4180) with the header handle,index,name,description,subLocation");
+
+    ImportCommand importCommand;
+    CLI::App* importApp = app.add_subcommand(
+        "import", "Replace the hyperlinks of the objects a CSV names by its rows, and save the file once");
+    importApp->add_option("file", importCommand.file, "The drawing file")->required();
+    importApp->add_option("links", importCommand.links, "The CSV file, as export --csv writes it")->required();
+    importApp->add_flag("--dry-run", importCommand.dryRun, "Show the changes and write nothing");
+    importApp->add_flag("--json", importCommand.json, "Print one JSON document");
+    addWaitOption(*importApp, importCommand.waitSeconds);
+
     std::string infoFile;
     bool infoJson = false;
     CLI::App* info = app.add_subcommand("info", "Load a drawing file only and count its objects per class");
@@ -174,7 +232,7 @@ int runOrma(int argc, char** argv) {
     std::vector<std::string> arguments;
     std::string error;
     if (!programArguments(argc, argv, arguments, error) || !prepareArguments(app, arguments, error))
-        return usage(error);
+        return usageError(error);
     try {
         parseArguments(app, arguments);
     } catch (const CLI::ParseError& parseError) {
@@ -183,24 +241,24 @@ int runOrma(int argc, char** argv) {
     }
 
     if (version) return withOutputChecked(runVersion(modulePath));
-    if (app.get_subcommands().empty()) return usage("a command is required (orma --help lists them)");
+    if (app.get_subcommands().empty()) return usageError("a command is required (orma --help lists them)");
     if (info->parsed()) return withOutputChecked(runInfo(infoFile, infoJson));
 
     if (setApp->parsed() && !groupLinks(*setApp, link, description, subLocation, set.links, error))
-        return usage(error);
+        return usageError(error);
+    if (removeApp->parsed() && removeAt->count() == 0 && removeName->count() == 0)
+        return usageError("remove needs --at INDEX or --link NAME");
     ModuleHost module;
     if (!loadModule(module, modulePath)) return kExitUsage;
     OxDbEntityHyperlinkPE& extension = *module.extension();
-    // Once a drawing is saved nothing may allocate: the file named is one of the strings here.
-    const std::string nothingSaved;
-    if (demo->parsed()) {
-        const int code = runDemo(extension, module.path(), demoSave, demoWait);
-        return withOutputChecked(code, code != kExitUsage ? demoSave : nothingSaved);
-    }
-    if (setApp->parsed()) {
-        const int code = runSet(set, extension);
-        return withOutputChecked(code, code == kExitSuccess ? set.file : nothingSaved);
-    }
+    if (demo->parsed()) return withOutputChecked(runDemo(extension, module.path(), demoSave, demoWait), savedDrawing());
+    // A command that saves and then cannot print says that it saved all the same.
+    if (setApp->parsed()) return withOutputChecked(runSet(set, extension), savedDrawing());
+    if (addApp->parsed()) return withOutputChecked(runAdd(add, extension), savedDrawing());
+    if (removeApp->parsed()) return withOutputChecked(runRemove(remove, extension), savedDrawing());
+    if (exportApp->parsed()) return withOutputChecked(runExport(exportCommand, extension));
+    if (replaceApp->parsed()) return withOutputChecked(runReplace(replace, extension), savedDrawing());
+    if (importApp->parsed()) return withOutputChecked(runImport(importCommand, extension), savedDrawing());
     for (const ReadCommand* command : {&list, &count, &has}) {
         const char* name = command == &list ? "list" : command == &count ? "count" : "has";
         if (app.get_subcommand(name)->parsed()) return withOutputChecked(runRead(*command, extension));

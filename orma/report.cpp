@@ -108,7 +108,106 @@ std::string hasDocument(Orma::ErrorStatus status, bool has, const std::vector<st
     return finish(document, messages);
 }
 
-std::string setDocument(Orma::ErrorStatus status, const std::vector<std::string>& messages) {
-    Document document = withStatus(status);
-    return finish(document, messages);
+
+std::string storeRefusal(Orma::ErrorStatus status, std::uint64_t handle) {
+    const std::string object = "object " + handleText(handle);
+    if (status == Orma::eExtendedDataTooLarge)
+        return object + " would hold more than the " + std::to_string(OxDb::kMaxExtendedDataBytes) +
+               " bytes of extended data an object may hold (" + statusLine(status) + ")";
+    return "the store on " + object + " failed (" + statusLine(status) + ")";
+}
+
+void printFieldChanges(std::FILE* out, const std::vector<FieldChange>& changes) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(changes.size());
+    for (const FieldChange& change : changes)
+        cells.push_back({handleText(change.handle), std::to_string(change.index),
+                         std::string(change.field) == "subLocation" ? "sub-location" : change.field, change.before,
+                         change.after});
+    printTable(out, {"handle", "index", "field", "old", "new"}, cells, "");
+}
+
+namespace {
+
+// The start every document of a store shares; `handle` 0 for a command over many objects.
+Document storeDocument(const StoreReport& report, std::uint64_t handle) {
+    Document document = withStatus(report.status);
+    if (handle != 0) document["handle"] = handleText(handle);
+    document["stored"] = report.stored;
+    document["saved"] = report.saved;
+    document["file"] = report.file;
+    return document;
+}
+
+Document handleOrNull(std::uint64_t handle) { return handle != 0 ? Document(handleText(handle)) : Document(); }
+
+}  // namespace
+
+std::string objectStoreDocument(const StoreReport& report, std::uint64_t handle, std::int32_t definitionHyperlinks,
+                                const char* extraKey, std::int32_t extraValue) {
+    Document document = storeDocument(report, handle);
+    if (extraKey != nullptr) document[extraKey] = extraValue;
+    document["definitionHyperlinks"] = definitionHyperlinks;
+    return finish(document, report.messages);
+}
+
+std::string replaceDocument(const StoreReport& report, bool dryRun, std::int32_t matched, std::int32_t changed,
+                            std::int32_t objects, std::uint64_t failedObject, const std::vector<FieldChange>& changes) {
+    Document document = storeDocument(report, 0);
+    document["dryRun"] = dryRun;
+    document["matched"] = matched;
+    document["changed"] = changed;
+    document["objects"] = objects;
+    document["failedObject"] = handleOrNull(failedObject);
+    Document list = Document::array();
+    for (const FieldChange& change : changes) {
+        Document entry = Document::object();
+        entry["handle"] = handleText(change.handle);
+        entry["index"] = change.index;
+        entry["field"] = change.field;
+        entry["old"] = change.before;
+        entry["new"] = change.after;
+        list.push_back(std::move(entry));
+    }
+    document["changes"] = std::move(list);
+    return finish(document, report.messages);
+}
+
+void printSlotChanges(std::FILE* out, const std::vector<SlotChange>& changes) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(changes.size());
+    for (const SlotChange& change : changes) {
+        const HyperlinkSpec& shown = std::string(change.change) == "removed" ? change.before : change.after;
+        cells.push_back({handleText(change.handle), std::to_string(change.index), change.change, shown.name,
+                         shown.description, shown.subLocation});
+    }
+    printTable(out, {"handle", "index", "change", "name", "description", "sub-location"}, cells, "");
+}
+
+std::string importDocument(const StoreReport& report, bool dryRun, std::int32_t objects, std::uint64_t failedObject,
+                           const std::vector<SlotChange>& changes) {
+    Document document = storeDocument(report, 0);
+    document["dryRun"] = dryRun;
+    document["objects"] = objects;
+    document["failedObject"] = handleOrNull(failedObject);
+    const auto linkOf = [](const HyperlinkSpec& link) {
+        Document value = Document::object();
+        value["name"] = link.name;
+        value["description"] = link.description;
+        value["subLocation"] = link.subLocation;
+        return value;
+    };
+    Document list = Document::array();
+    for (const SlotChange& change : changes) {
+        const std::string kind = change.change;
+        Document entry = Document::object();
+        entry["handle"] = handleText(change.handle);
+        entry["index"] = change.index;
+        entry["change"] = kind;
+        entry["old"] = kind == "added" ? Document() : linkOf(change.before);
+        entry["new"] = kind == "removed" ? Document() : linkOf(change.after);
+        list.push_back(std::move(entry));
+    }
+    document["changes"] = std::move(list);
+    return finish(document, report.messages);
 }

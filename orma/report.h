@@ -30,4 +30,66 @@ std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRo
                          const std::vector<std::string>& messages);
 std::string countDocument(Orma::ErrorStatus status, std::int32_t count, const std::vector<std::string>& messages);
 std::string hasDocument(Orma::ErrorStatus status, bool has, const std::vector<std::string>& messages);
-std::string setDocument(Orma::ErrorStatus status, const std::vector<std::string>& messages);
+
+/// What a command that stores hyperlinks and saves the drawing did: the status of its stores
+/// (eOk, or the first that failed, after which nothing is written), whether the file was
+/// saved, and how many hyperlinks the objects it stored hold now, as the module reads them.
+struct StoreReport {
+    Orma::ErrorStatus status = Orma::eOk;
+    std::string file;
+    bool saved = false;
+    std::int32_t stored = 0;
+    std::vector<std::string> messages;  // what the module printed, in order
+};
+
+/// The document of set, add and remove: {"status", "statusName", "handle", "stored", "saved",
+/// "file", then `extraKey` with `extraValue` when `extraKey` is not null ("index" for add,
+/// "removed" for remove), "definitionHyperlinks" (those the object, a block reference, still
+/// shows from its definition), "messages"}.
+std::string objectStoreDocument(const StoreReport& report, std::uint64_t handle, std::int32_t definitionHyperlinks,
+                                const char* extraKey, std::int32_t extraValue);
+
+/// Why the store on the object `handle` failed, for a message: "object 21 would hold more than
+/// the 16384 bytes of extended data an object may hold (status: eExtendedDataTooLarge (61))".
+std::string storeRefusal(Orma::ErrorStatus status, std::uint64_t handle);
+
+/// One field of one own hyperlink changed: its object, its index, "name", "description" or
+/// "subLocation", the text before and after.
+struct FieldChange {
+    std::uint64_t handle = 0;
+    std::int32_t index = 0;
+    const char* field = "";
+    std::string before;
+    std::string after;
+};
+
+/// One own hyperlink of an object that an import adds, removes or changes: "added" (only
+/// `after` counts), "removed" (only `before`), "changed".
+struct SlotChange {
+    std::uint64_t handle = 0;
+    std::int32_t index = 0;
+    const char* change = "";
+    HyperlinkSpec before;
+    HyperlinkSpec after;
+};
+
+/// The table of slot changes: handle, index, change, then the texts the slot holds after the
+/// import (before it, for a removed one).
+void printSlotChanges(std::FILE* out, const std::vector<SlotChange>& changes);
+
+/// The document of `import`: {"status", "statusName", "stored", "saved", "file", "dryRun",
+/// "objects", "failedObject", "changes": [{"handle", "index", "change", "old", "new"}],
+/// "messages"}, where "old" and "new" are hyperlinks ({"name", "description", "subLocation"}) or
+/// null.
+std::string importDocument(const StoreReport& report, bool dryRun, std::int32_t objects, std::uint64_t failedObject,
+                           const std::vector<SlotChange>& changes);
+
+/// The table of field changes: handle, index, field, old, new.
+void printFieldChanges(std::FILE* out, const std::vector<FieldChange>& changes);
+
+/// The document of `replace`: {"status", "statusName", "stored", "saved", "file", "dryRun",
+/// "matched", "changed", "objects", "failedObject", "changes": [{"handle", "index", "field",
+/// "old", "new"}], "messages"}; "failedObject" is the handle of the object whose store failed,
+/// or null.
+std::string replaceDocument(const StoreReport& report, bool dryRun, std::int32_t matched, std::int32_t changed,
+                            std::int32_t objects, std::uint64_t failedObject, const std::vector<FieldChange>& changes);

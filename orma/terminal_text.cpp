@@ -119,6 +119,8 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+std::string quoted(const std::string& text) { return "\"" + printable(text) + "\""; }
+
 std::size_t displayWidth(const std::string& text) {
     std::size_t width = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -134,6 +136,16 @@ std::size_t displayWidth(const std::string& text) {
         at += length;
     }
     return width;
+}
+
+bool isUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decode(text, at, c);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
 }
 
 std::string padded(const std::string& text, std::size_t width) {

@@ -16,10 +16,17 @@
 /// texts exactly.
 std::string printable(const std::string& text);
 
+/// printable(`text`) in double quotes, for a message that names a text.
+std::string quoted(const std::string& text);
+
 /// The columns a terminal gives `text`, which must be printable(): 2 for each wide or
 /// full-width character (the East Asian ones, emoji), 0 for combining marks and zero-width
 /// characters, 1 for every other character.
 std::size_t displayWidth(const std::string& text);
+
+/// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points beyond
+/// U+10FFFF).
+bool isUtf8(const std::string& text);
 
 /// `text` followed by spaces up to `width` columns (nothing added when it is as wide already).
 std::string padded(const std::string& text, std::size_t width);

@@ -139,7 +139,13 @@ TEST_F(OrmaCliTest, SetThenListGivesTheStoredHyperlinks) {
                                   "--link", "c", "--sub-location", "C", "--description", "", "--link", "",
                                   "--description", "", "--json"});
     EXPECT_EQ(set.exitCode, 0) << describeRun(set);
-    EXPECT_EQ(set.out, "{\"status\":0,\"statusName\":\"eOk\",\"messages\":[]}\n");
+    // What was stored and saved: the wholly empty hyperlink is not among the three.
+    EXPECT_EQ(set.out, "{\"status\":0,\"statusName\":\"eOk\",\"handle\":\"14\",\"stored\":3,\"saved\":true,"
+                       "\"file\":" + json(file).dump() + ",\"definitionHyperlinks\":0,\"messages\":[]}\n");
+    const ChildResult readable = orma({"set", file, "14", "--link", "x", "--link", "", "--link", "y"});
+    EXPECT_EQ(readable.out, "stored 2 hyperlinks on 14 (a hyperlink without any text is not stored); saved " + file + "\n");
+    ASSERT_EQ(orma({"set", file, "14", "--link", "https://a.example", "--link", "b", "--description", "B", "--link", "c",
+                    "--sub-location", "C"}).exitCode, 0);
 
     const ChildResult list = orma({"list", file, "--object", "14", "--json"});
     EXPECT_EQ(list.exitCode, 0) << describeRun(list);
@@ -177,7 +183,9 @@ TEST_F(OrmaCliTest, SetOnAnObjectThatCannotBeOpenedReportsItsStatusAndWritesNoth
     const std::string file = copyFixture("sample.json");
     const ChildResult set = orma({"set", file, "15", "--link", "x", "--json"});
     EXPECT_EQ(set.exitCode, 1) << describeRun(set);
-    EXPECT_EQ(document(set), (json{{"status", 22}, {"statusName", "eWasErased"}, {"messages", json::array()}}));
+    EXPECT_EQ(document(set), (json{{"status", 22}, {"statusName", "eWasErased"}, {"handle", "15"}, {"stored", 0},
+                                   {"saved", false}, {"file", file}, {"definitionHyperlinks", 0},
+                                   {"messages", json::array()}}));
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
 }
 
@@ -187,7 +195,9 @@ TEST_F(OrmaCliTest, StoreOverTheSizeLimitLeavesFileAndHyperlinksUntouched) {
     const std::string big(6000, 'x');
     const ChildResult set = orma({"set", file, "13", "--link", big, "--link", big, "--link", big, "--json"});
     EXPECT_EQ(set.exitCode, 1) << describeRun(set);
-    EXPECT_EQ(document(set), (json{{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"messages", json::array()}}));
+    EXPECT_EQ(document(set), (json{{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"handle", "13"},
+                                   {"stored", 0}, {"saved", false}, {"file", file}, {"definitionHyperlinks", 0},
+                                   {"messages", json::array()}}));
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
     EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", {lineLink(0)}));
 
@@ -341,6 +351,24 @@ const UsageCase kUsageCases[] = {
     {"module_without_path", {"--module"}, "--module needs a value"},
     // Windows-style options are not options: "/one-only" is a handle, and not one.
     {"windows_style_option", {"list", "FILE", "/one-only"}, "\"/one-only\" is not a handle"},
+    // The commands that store.
+    {"add_without_link", {"add", "FILE", "13"}, "--link is required"},
+    {"add_without_any_text", {"add", "FILE", "13", "--link="}, "the hyperlink has no text"},
+    {"add_past_the_end", {"add", "FILE", "13", "--link", "x", "--at", "2"},
+     "--at 2: object 13 has 1 hyperlink of its own, so the index is 0 to 1"},
+    {"add_negative_index", {"add", "FILE", "13", "--link", "x", "--at=-1"}, "--at"},
+    {"add_unknown_handle", {"add", "FILE", "99", "--link", "x"}, "unknown handle 99"},
+    {"remove_without_what", {"remove", "FILE", "13"}, "remove needs --at INDEX or --link NAME"},
+    {"remove_both", {"remove", "FILE", "13", "--at", "0", "--link", "x"}, "excludes"},
+    {"replace_without_to", {"replace", "FILE", "--from", "x"}, "--to is required"},
+    {"replace_prefix_and_regex", {"replace", "FILE", "--from", "x", "--to", "y", "--prefix", "--regex"}, "excludes"},
+    {"replace_unknown_field", {"replace", "FILE", "--from", "x", "--to", "y", "--field", "title"},
+     "--field title: the field is name, description, sub-location or all"},
+    {"replace_bad_expression", {"replace", "FILE", "--from", "(x", "--to", "y", "--regex"},
+     "--from is not an ECMAScript regular expression"},
+    {"replace_leaving_no_text", {"replace", "FILE", "--from", "ref-link", "--to="},
+     "the run would leave hyperlink 0 of object 12 without any text"},
+    {"import_missing_file", {"import", "FILE", "no-such.csv"}, "no-such.csv: cannot open"},
 };
 
 class UsageError : public OrmaCliTest, public ::testing::WithParamInterface<UsageCase> {};

@@ -63,6 +63,10 @@ ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments, const C
     return normalised(runChild(ormaProgram(), arguments, mScratch, options));
 }
 
+ChildResult OrmaCliTest::ormaAsWritten(const std::vector<std::string>& arguments) const {
+    return runChild(ormaProgram(), arguments, mScratch);
+}
+
 std::unique_ptr<RunningChild> OrmaCliTest::startOrma(const std::vector<std::string>& arguments,
                                                      const ChildOptions& options) const {
     return std::make_unique<RunningChild>(ormaProgram(), arguments, mScratch, options);

@@ -16,8 +16,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+
     /// Runs orma with `arguments`; line ends of both streams are normalised to "\n".
     ChildResult orma(const std::vector<std::string>& arguments, const ChildOptions& options = ChildOptions()) const;
+    /// Runs orma with `arguments`; both streams as orma wrote them.
+    ChildResult ormaAsWritten(const std::vector<std::string>& arguments) const;
     /// Starts orma with `arguments` and returns while it runs; wait() gives what orma() gives.
     std::unique_ptr<RunningChild> startOrma(const std::vector<std::string>& arguments,
                                             const ChildOptions& options = ChildOptions()) const;

@@ -1,0 +1,33 @@
+// A drawing as a command that changes it holds it: locked and loaded by begin(), changed in
+// memory, and written once by commit(), all or nothing, under the drawing's writer lock
+// (host/drawing/drawing_edit.h: no other save of the drawing comes in between, and the file is
+// always the old drawing or the new one). A dry run loads the drawing without the lock and never
+// writes it. Failures are reported on standard error as orma reports usage and file errors.
+// Threads: the main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/database.h"
+
+class EditSession {
+public:
+    EditSession();
+    ~EditSession();
+    EditSession(const EditSession&) = delete;
+    EditSession& operator=(const EditSession&) = delete;
+
+    /// Locks and loads `file` to change it, waiting up to `waitSeconds` while another process
+    /// saves it. False, with the message printed, when it cannot be locked, loaded or written.
+    bool begin(const std::string& file, double waitSeconds, bool dryRun);
+    /// The loaded drawing; only after a begin() that succeeded.
+    OxDbDatabase& database();
+    /// Writes the drawing over the file; once, and never for a dry run. False, with the
+    /// message printed, when it cannot be written; the file is then as it was.
+    bool commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};

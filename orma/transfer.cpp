@@ -1,0 +1,325 @@
+#include "transfer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "command_support.h"
+#include "csv.h"
+#include "edit_session.h"
+#include "host/drawing/handle_text.h"
+#include "host/drawing/message_text.h"
+#include "host/drawing/opened_object.h"
+#include "hyperlink_operations.h"
+#include "module_messages.h"
+#include "progress.h"
+#include "report.h"
+#include "terminal_text.h"
+
+const char* const kTransferFields[5] = {"handle", "index", "name", "description", "subLocation"};
+
+namespace {
+
+using Document = nlohmann::ordered_json;
+
+struct ExportRecord {
+    std::uint64_t handle;
+    std::int32_t index;
+    HyperlinkSpec link;
+};
+
+std::vector<std::string> fieldsOf(const ExportRecord& record) {
+    return {handleText(record.handle), std::to_string(record.index), record.link.name, record.link.description,
+            record.link.subLocation};
+}
+
+}  // namespace
+
+int runExport(const ExportCommand& command, OxDbEntityHyperlinkPE& extension) {
+    std::unique_ptr<OxDbDatabase> db;
+    if (!loadOrComplain(command.file, db)) return kExitUsage;
+
+    std::vector<ExportRecord> records;
+    {
+        std::vector<ObjectHyperlinks> objects;
+        std::uint64_t failed = 0;
+        Orma::ErrorStatus status;
+        {
+            Progress progress("export", static_cast<std::size_t>(db->numObjects()), false);
+            status = readEveryObject(extension, *db, progress, objects, failed);
+        }
+        if (status != Orma::eOk) {
+            // A part of the hyperlinks is no export: nothing is printed.
+            std::fprintf(stderr, "orma: %s: object %s: the read of its hyperlinks gave %s (%d); nothing exported\n",
+                         printablePath(command.file).c_str(), handleText(failed).c_str(), Orma::statusName(status),
+                         static_cast<int>(status));
+            return kExitStatus;
+        }
+        for (const ObjectHyperlinks& object : objects)
+            for (std::size_t at = 0; at < object.links.size(); ++at)
+                records.push_back(ExportRecord{object.handle, static_cast<std::int32_t>(at), object.links[at]});
+    }
+
+    if (command.csv) {
+#if defined(_WIN32)
+        // The records end in CRLF as written; text mode would add a second carriage return.
+        std::fflush(stdout);
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        std::string out = csvRecord(std::vector<std::string>(std::begin(kTransferFields), std::end(kTransferFields)));
+        for (const ExportRecord& record : records) out += csvRecord(fieldsOf(record));
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return kExitSuccess;
+    }
+    // One record a line, so that the array reads and diffs well.
+    std::string out = "[";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::vector<std::string> fields = fieldsOf(records[i]);
+        Document record = Document::object();
+        record[kTransferFields[0]] = fields[0];
+        record[kTransferFields[1]] = records[i].index;
+        for (std::size_t f = 2; f < 5; ++f) record[kTransferFields[f]] = fields[f];
+        out += (i == 0 ? "\n" : ",\n") + record.dump(-1, ' ', false, Document::error_handler_t::replace);
+    }
+    out += records.empty() ? "]\n" : "\n]\n";
+    std::fputs(out.c_str(), stdout);
+    return kExitSuccess;
+}
+
+namespace {
+
+// One row of an import, checked against the drawing.
+struct ImportRow {
+    std::size_t line;
+    std::int32_t index;
+    HyperlinkSpec link;
+};
+
+// The rows for one object, in the order the file gives them.
+struct ImportTarget {
+    OxDbObjectId id;
+    std::uint64_t handle;
+    std::vector<ImportRow> rows;
+};
+
+bool readWholeFile(const std::string& path, std::string& text, std::string& problem) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        problem = "cannot open: " + std::string(std::strerror(errno));
+        return false;
+    }
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    if (failed) problem = "cannot read: " + std::string(std::strerror(errno));
+    std::fclose(file);
+    return !failed;
+}
+
+// An index of a row: decimal digits, 0 up to the largest 32-bit count.
+bool parseIndex(const std::string& text, std::int32_t& index) {
+    if (text.empty() || text.size() > 10) return false;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT32_MAX) return false;
+    index = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// Checks the records against the drawing and groups them by object. Every fault is added to
+// `faults` as "line N: ..."; the rows of an object come back sorted by index.
+void checkRows(const std::vector<CsvRecord>& records, const OxDbDatabase& db, const std::string& file,
+               std::vector<ImportTarget>& targets, std::vector<std::string>& faults) {
+    std::map<std::uint64_t, std::size_t> targetOf;
+    std::map<std::pair<std::uint64_t, std::int32_t>, std::size_t> lineOf;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const CsvRecord& record = records[r];
+        const std::string at = "line " + std::to_string(record.line) + ": ";
+        if (record.fields.size() != 5) {
+            faults.push_back(at + plural(record.fields.size(), "field", "fields") +
+                             ", where a row has 5 (handle,index,name,description,subLocation)");
+            continue;
+        }
+        const std::vector<std::string>& f = record.fields;
+        std::uint64_t handle = 0;
+        if (!parseHandle(f[0], handle)) {
+            faults.push_back(at + quoted(f[0]) + " is not a handle (a non-zero hexadecimal number)");
+            continue;
+        }
+        const OxDbObjectId id = db.objectIdForHandle(handle);
+        if (id.isNull()) {
+            faults.push_back(at + "unknown handle " + handleText(handle) + ": " + printablePath(file) + " has no object with that handle");
+            continue;
+        }
+        const OpenedObject open(id, OxDb::kForRead, /*openErased=*/true);
+        if (open.object() != nullptr && open.object()->isErased()) {
+            faults.push_back(at + "object " + handleText(handle) + " is erased");
+            continue;
+        }
+        std::int32_t index = 0;
+        if (!parseIndex(f[1], index)) {
+            faults.push_back(at + "the index " + quoted(f[1]) + " is not a number from 0 up");
+            continue;
+        }
+        bool texts = true;
+        for (std::size_t t = 2; t < 5; ++t)
+            if (!isUtf8(f[t])) {
+                faults.push_back(at + "the " + kTransferFields[t] + " is not UTF-8 text");
+                texts = false;
+            }
+        if (!texts) continue;
+        const auto key = std::make_pair(handle, index);
+        const auto earlier = lineOf.find(key);
+        if (earlier != lineOf.end()) {
+            faults.push_back(at + "object " + handleText(handle) + " has a row for index " + std::to_string(index) +
+                             " already, on line " + std::to_string(earlier->second));
+            continue;
+        }
+        lineOf.emplace(key, record.line);
+        auto found = targetOf.find(handle);
+        if (found == targetOf.end()) {
+            found = targetOf.emplace(handle, targets.size()).first;
+            targets.push_back(ImportTarget{id, handle, {}});
+        }
+        targets[found->second].rows.push_back(ImportRow{record.line, index, HyperlinkSpec{f[2], f[3], f[4]}});
+    }
+    for (ImportTarget& target : targets) {
+        std::sort(target.rows.begin(), target.rows.end(),
+                  [](const ImportRow& a, const ImportRow& b) { return a.index < b.index; });
+        for (std::size_t i = 0; i < target.rows.size(); ++i) {
+            if (target.rows[i].index == static_cast<std::int32_t>(i)) continue;
+            faults.push_back("line " + std::to_string(target.rows[i].line) + ": index " +
+                             std::to_string(target.rows[i].index) + " of object " + handleText(target.handle) +
+                             " leaves a gap: no row gives index " + std::to_string(i));
+            break;
+        }
+    }
+}
+
+// The slots of one object that differ between its hyperlinks before and after.
+void slotChanges(std::uint64_t handle, const std::vector<HyperlinkSpec>& before, const std::vector<HyperlinkSpec>& after,
+                 std::vector<SlotChange>& changes) {
+    const std::size_t slots = std::max(before.size(), after.size());
+    for (std::size_t i = 0; i < slots; ++i) {
+        SlotChange change;
+        change.handle = handle;
+        change.index = static_cast<std::int32_t>(i);
+        if (i >= before.size()) change.change = "added";
+        else if (i >= after.size()) change.change = "removed";
+        else if (before[i] != after[i]) change.change = "changed";
+        else continue;
+        if (i < before.size()) change.before = before[i];
+        if (i < after.size()) change.after = after[i];
+        changes.push_back(std::move(change));
+    }
+}
+
+}  // namespace
+
+int runImport(const ImportCommand& command, OxDbEntityHyperlinkPE& extension) {
+    const std::string file = printablePath(command.file);
+    const std::string links = printablePath(command.links);
+    std::string text, problem;
+    if (!readWholeFile(command.links, text, problem)) return usageError(links + ": " + problem);
+    std::vector<CsvRecord> records;
+    if (!readCsv(text, records, problem))
+        return usageError(links + ": " + problem + "; nothing imported");
+    const std::vector<std::string> header(std::begin(kTransferFields), std::end(kTransferFields));
+    if (records.empty() || records.front().fields != header)
+        return usageError(links + ": line " + std::to_string(records.empty() ? 1 : records.front().line) +
+                          ": the header must be handle,index,name,description,subLocation; nothing imported");
+
+    EditSession session;
+    if (!session.begin(command.file, command.waitSeconds, command.dryRun)) return kExitUsage;
+    OxDbDatabase& db = session.database();
+    std::vector<ImportTarget> targets;
+    std::vector<std::string> faults;
+    checkRows(records, db, command.file, targets, faults);
+    if (!faults.empty()) {
+        for (const std::string& fault : faults) std::fprintf(stderr, "orma: %s: %s\n", links.c_str(), fault.c_str());
+        std::fprintf(stderr, "orma: %s: %s; nothing imported\n", links.c_str(),
+                     plural(faults.size(), "bad row", "bad rows").c_str());
+        return kExitUsage;
+    }
+
+    StoreReport report;
+    report.file = command.file;
+    std::uint64_t failedObject = 0;
+    std::vector<SlotChange> changes;
+    std::int32_t objects = 0;
+    {
+        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        Progress progress("import", targets.size(), command.json);
+        for (std::size_t t = 0; t < targets.size() && report.status == Orma::eOk; ++t) {
+            progress.advance(t);
+            const ImportTarget& target = targets[t];
+            OpenedObject open(target.id, OxDb::kForWrite);
+            std::vector<HyperlinkSpec> before, after;
+            report.status = open.status();
+            if (report.status == Orma::eOk) report.status = readOwnHyperlinks(extension, open.object(), before);
+            if (report.status != Orma::eOk) {
+                failedObject = target.handle;
+                break;
+            }
+            for (const ImportRow& row : target.rows) after.push_back(row.link);
+            if (after == before) continue;  // stored as it is: not written again
+            for (const ImportRow& row : target.rows)
+                if (!row.link.hasText())
+                    return usageError(links + ": line " + std::to_string(row.line) +
+                                      ": the hyperlink has no text, and a hyperlink without text is not stored; "
+                                      "nothing imported");
+            report.status = storeHyperlinks(extension, open.object(), after);
+            if (report.status != Orma::eOk) {
+                failedObject = target.handle;
+                break;
+            }
+            slotChanges(target.handle, before, after, changes);
+            report.stored += static_cast<std::int32_t>(after.size());
+            ++objects;
+        }
+        report.messages = printed.texts();
+    }
+    const bool storedAll = report.status == Orma::eOk;
+    if (storedAll && objects > 0 && !command.dryRun) {
+        if (!session.commit()) return kExitUsage;
+        report.saved = true;
+    }
+    if (!storedAll) {
+        report.stored = 0;
+        objects = 0;
+        changes.clear();
+    }
+
+    if (command.json) {
+        std::fputs(importDocument(report, command.dryRun, objects, failedObject, changes).c_str(), stdout);
+    } else if (!storedAll) {
+        std::printf("%s; %s not written\n", storeRefusal(report.status, failedObject).c_str(), file.c_str());
+    } else {
+        printSlotChanges(stdout, changes);
+        const std::string changed = plural(static_cast<std::size_t>(objects), "object", "objects") + " changed (" +
+                                    plural(static_cast<std::size_t>(report.stored), "hyperlink", "hyperlinks") +
+                                    " stored)";
+        if (objects == 0)
+            std::printf("no object changes; %s not written\n", file.c_str());
+        else if (command.dryRun)
+            std::printf("%s; dry run, %s not written\n", changed.c_str(), file.c_str());
+        else
+            std::printf("%s; saved %s\n", changed.c_str(), file.c_str());
+    }
+    return storedAll ? kExitSuccess : kExitStatus;
+}
