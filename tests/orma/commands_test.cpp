@@ -272,21 +272,23 @@ TEST_F(OrmaCliTest, VersionNamesOrmaAndTheModulesApiVersion) {
     EXPECT_EQ(run.err, "");
 }
 
-// A path that starts with "/" is a path (on Windows, on the current drive), not an option.
+// A path that starts with "/" is a path (on Windows, one on the current drive), not an option.
 TEST_F(OrmaCliTest, APathThatStartsWithASlashIsAPath) {
-    const std::string file = copyFixture("sample.json");
+    std::string file = copyFixture("sample.json");
     std::string path = file;
 #if defined(_WIN32)
-    // From the scratch folder, "/folder/file" names the file on that folder's drive.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(mScratch);
-    path = std::filesystem::path(file).relative_path().generic_string();
+    // A copy in the current folder, named without its drive: "/folder/file". (wine takes such a
+    // name as a path of its drive Z:, the Unix root, where the build's folders are too.)
+    namespace fs = std::filesystem;
+    file = (fs::current_path() / fs::path(mScratch).filename()).string() + ".json";
+    fs::copy_file(fixturePath("sample.json"), file, fs::copy_options::overwrite_existing);
+    path = fs::path(file).relative_path().generic_string();
     path.insert(path.begin(), '/');
 #endif
     ASSERT_EQ(path[0], '/');
     const ChildResult run = orma({"count", path, "--json"});
 #if defined(_WIN32)
-    std::filesystem::current_path(previous);
+    std::filesystem::remove(file);
 #endif
     EXPECT_EQ(run.exitCode, 0) << path << "\n" << describeRun(run);
     EXPECT_EQ(document(run), countDocument(0, "eOk", 4));
