@@ -1,6 +1,8 @@
 #include "demo.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -74,6 +76,34 @@ std::string handleOf(OxDbObjectId id) {
     return open.object() != nullptr ? handleText(open.object()->handle()) : "?";
 }
 
+// printf into `out`.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void say(std::string& out, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    char buffer[512];
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (length >= static_cast<int>(sizeof buffer)) {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+        out += text;
+    } else if (length > 0) {
+        out.append(buffer, static_cast<std::size_t>(length));
+    }
+    va_end(again);
+}
+
+bool pathExists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+}
+
 std::string visible(const std::string& text) {
     std::string out;
     for (const char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
@@ -82,8 +112,11 @@ std::string visible(const std::string& text) {
 
 }  // namespace
 
-int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, const std::string& savePath,
-            double waitSeconds) {
+int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, const DemoCommand& command) {
+    const std::string& savePath = command.savePath;
+    if (command.save && savePath.empty()) return usageError("--save needs a file name");
+    if (command.save && !command.force && pathExists(savePath))
+        return usageError(printablePath(savePath) + " exists; --force replaces it");
     std::unique_ptr<OxDbDatabase> db;
     const DrawingFileResult made = loadDrawingText(kSampleDrawing, "(the sample drawing)", db);
     if (made.status == DrawingFileStatus::kOutOfMemory) throw std::bad_alloc();
@@ -92,20 +125,22 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
         return kExitUsage;
     }
     ModuleMessages printed(ModuleMessages::Mode::kCollect);
-    std::printf("orma demo: the hyperlink module at work in the host\n");
-    std::printf("module: %s\n\n", modulePath.c_str());
+    // Printed once all is done, so that a save that fails leaves standard output empty.
+    std::string out;
+    say(out, "orma demo: the hyperlink module at work in the host\n");
+    say(out, "module: %s\n\n", modulePath.c_str());
 
     int exitCode = kExitSuccess;
-    std::printf("Stored with setHyperlinkCollection:\n");
+    say(out, "Stored with setHyperlinkCollection:\n");
     for (const Store& store : sampleStores()) {
         const OxDbObjectId id = db->objectIdForHandle(store.handle);
         const Orma::ErrorStatus status = storeHyperlinks(extension, id, store.links);
         if (status != Orma::eOk) exitCode = kExitStatus;
-        std::printf("  %-3s %-32s %-13s %s\n", handleText(store.handle).c_str(), describe(id).c_str(),
+        say(out, "  %-3s %-32s %-13s %s\n", handleText(store.handle).c_str(), describe(id).c_str(),
                     plural(store.links.size(), "hyperlink", "hyperlinks").c_str(), Orma::statusName(status));
     }
 
-    std::printf("\nEach object read alone (single-object getHyperlinkCollection; level 1 = from its block definition):\n");
+    say(out, "\nEach object read alone (single-object getHyperlinkCollection; level 1 = from its block definition):\n");
     std::vector<OxDbObjectId> entities;
     for (std::int32_t i = 0; i < db->numObjects(); ++i) {
         const OxDbObjectId id = db->objectIdAt(i);
@@ -115,28 +150,28 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
         one.singleObject = true;
         one.ids.push_back(id);
         const Orma::ErrorStatus status = readHyperlinks(extension, one, false, false, rows);
-        std::printf("  %-3s %-32s %s%s\n", handleOf(id).c_str(),
+        say(out, "  %-3s %-32s %s%s\n", handleOf(id).c_str(),
                     describe(id).c_str(),
                     rows.empty() ? "no hyperlinks" : plural(rows.size(), "hyperlink:", "hyperlinks:").c_str(),
                     status == Orma::eOk ? "" : ("  " + statusLine(status)).c_str());
         for (const HyperlinkRow& row : rows)
-            std::printf("        level %d  %s\n", static_cast<int>(row.nestingLevel), row.displayString.c_str());
+            say(out, "        level %d  %s\n", static_cast<int>(row.nestingLevel), row.displayString.c_str());
     }
 
-    std::printf("\nThe %s as one set, in drawing order (object-set getHyperlinkCollection; +1 level per block\n"
+    say(out, "\nThe %s as one set, in drawing order (object-set getHyperlinkCollection; +1 level per block\n"
                 "definition read and per entity):\n",
                 plural(entities.size(), "entity", "entities").c_str());
     Selection set;
     set.ids = entities;
     std::vector<HyperlinkRow> rows;
     const Orma::ErrorStatus setStatus = readHyperlinks(extension, set, false, false, rows);
-    printHyperlinkTable(stdout, rows, "  ");
+    out += hyperlinkTable(rows, "  ");
     std::int32_t count = 0, countAlone = 0;
     bool has = false;
     countHyperlinks(extension, set, false, count);
     countHyperlinks(extension, set, true, countAlone);
     testHyperlinks(extension, set, false, has);
-    std::printf("  %s (%s); getHyperlinkCount %d, %d with ignoreBlockDef; hasHyperlink %s\n",
+    say(out, "  %s (%s); getHyperlinkCount %d, %d with ignoreBlockDef; hasHyperlink %s\n",
                 plural(rows.size(), "hyperlink", "hyperlinks").c_str(), Orma::statusName(setStatus),
                 static_cast<int>(count), static_cast<int>(countAlone), has ? "true" : "false");
 
@@ -150,20 +185,21 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
         const Orma::ErrorStatus status = readHyperlinks(extension, withDictionary, false, false, partial);
         std::string said;
         for (std::size_t i = before; i < printed.texts().size(); ++i) said += printed.texts()[i];
-        std::printf("\nThe same set with the dictionary %s as its second id: %s, %s kept from the first\n"
+        say(out, "\nThe same set with the dictionary %s as its second id: %s, %s kept from the first\n"
                     "(the module printed \"%s\")\n",
                     handleText(kDictionaryHandle).c_str(), statusLine(status).c_str(),
                     plural(partial.size(), "hyperlink", "hyperlinks").c_str(), visible(said).c_str());
     }
 
-    if (!savePath.empty()) {
+    if (command.save) {
         SaveOptions options;
-        options.waitSeconds = waitSeconds;
+        options.waitSeconds = command.waitSeconds;
         const DrawingFileResult saved = saveDrawingFile(*db, savePath, options);
         if (!saved.ok()) return saveError(saved);
         noteSavedDrawing(savePath);
         const std::string file = printablePath(savePath);
-        std::printf("\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
+        say(out, "\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
     }
+    std::fputs(out.c_str(), stdout);
     return exitCode;
 }

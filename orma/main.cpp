@@ -1,5 +1,5 @@
 // orma: a host program that loads the hyperlink module and works on drawing files.
-//   orma demo [--save FILE [--wait SECONDS]]
+//   orma demo [--save FILE [--force] [--wait SECONDS]]
 //   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
 //   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json] [--wait SECONDS]
 //   orma add FILE HANDLE --link NAME [--description TEXT] [--sub-location TEXT] [--at INDEX] [--json] [--wait SECONDS]
@@ -141,10 +141,10 @@ int runOrma(int argc, char** argv) {
     app.add_flag("--version", version, "Print orma's version and the API version of the module it loads");
 
     CLI::App* demo = app.add_subcommand("demo", "Show the module at work on a built-in sample drawing");
-    std::string demoSave;
-    demo->add_option("--save", demoSave, "Also write the sample drawing to this file");
-    double demoWait = kDefaultWaitSeconds;
-    addWaitOption(*demo, demoWait);
+    DemoCommand demoCommand;
+    CLI::Option* demoSave = demo->add_option("--save", demoCommand.savePath, "Also write the sample drawing to this file");
+    demo->add_flag("--force", demoCommand.force, "Replace the file --save names when it exists");
+    addWaitOption(*demo, demoCommand.waitSeconds);
 
     ReadCommand list, count, has;
     list.form = ReadCommand::Form::kList;
@@ -251,8 +251,11 @@ int runOrma(int argc, char** argv) {
     ModuleHost module;
     if (!loadModule(module, modulePath)) return kExitUsage;
     OxDbEntityHyperlinkPE& extension = *module.extension();
-    if (demo->parsed()) return withOutputChecked(runDemo(extension, module.path(), demoSave, demoWait), savedDrawing());
     // A command that saves and then cannot print says that it saved all the same.
+    if (demo->parsed()) {
+        demoCommand.save = demoSave->count() > 0;
+        return withOutputChecked(runDemo(extension, module.path(), demoCommand), savedDrawing());
+    }
     if (setApp->parsed()) return withOutputChecked(runSet(set, extension), savedDrawing());
     if (addApp->parsed()) return withOutputChecked(runAdd(add, extension), savedDrawing());
     if (removeApp->parsed()) return withOutputChecked(runRemove(remove, extension), savedDrawing());

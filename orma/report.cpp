@@ -35,7 +35,13 @@ std::string statusLine(Orma::ErrorStatus status) {
 
 void printTable(std::FILE* out, const std::vector<std::string>& header,
                 const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
-    if (rows.empty()) return;
+    std::fputs(tableText(header, rows, indent).c_str(), out);
+}
+
+std::string tableText(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
+                      const std::string& indent) {
+    std::string table;
+    if (rows.empty()) return table;
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size() + 1);
     cells.push_back(header);
@@ -54,22 +60,27 @@ void printTable(std::FILE* out, const std::vector<std::string>& header,
         for (std::size_t c = 0; c < line.size(); ++c)
             text += c + 1 < line.size() ? padded(line[c], widths[c] + 2) : line[c];
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        std::fprintf(out, "%s\n", text.c_str());
+        table += text + "\n";
     }
+    return table;
 }
 
 std::string handleCell(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }
 
 void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent) {
+    std::fputs(hyperlinkTable(rows, indent).c_str(), out);
+}
+
+std::string hyperlinkTable(const std::vector<HyperlinkRow>& rows, const std::string& indent) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const HyperlinkRow& row : rows)
         cells.push_back({handleCell(row.handle), row.handle != 0 ? std::to_string(row.index) : "?", row.blockName,
                          handleCell(row.readFrom), std::to_string(row.nestingLevel), row.name, row.description,
                          row.subLocation, row.displayString});
-    printTable(out,
-               {"handle", "index", "block", "read from", "level", "name", "description", "sub-location", "display text"},
-               cells, indent);
+    return tableText({"handle", "index", "block", "read from", "level", "name", "description", "sub-location",
+                      "display text"},
+                     cells, indent);
 }
 
 std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRow>& rows,

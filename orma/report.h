@@ -21,9 +21,14 @@ std::string statusLine(Orma::ErrorStatus status);
 /// nothing for no rows.
 void printTable(std::FILE* out, const std::vector<std::string>& header,
                 const std::vector<std::vector<std::string>>& rows, const std::string& indent);
+/// The same table as text.
+std::string tableText(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
+                      const std::string& indent);
 /// The table of hyperlink rows: handle, index, block, read from, level, name, description,
 /// sub-location, display text ("?" where a row could not be attributed).
 void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent);
+/// The same table as text.
+std::string hyperlinkTable(const std::vector<HyperlinkRow>& rows, const std::string& indent);
 
 /// The documents of --json, each one line ending in a line break.
 std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRow>& rows,

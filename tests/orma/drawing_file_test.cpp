@@ -253,4 +253,51 @@ TEST_F(OrmaCliTest, ControlCharactersOfFileNamesAreEscaped) {
 }
 #endif
 
+struct DemoSaveCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after "demo"; TARGET is a file that exists, MISSING one in no folder
+    int exitCode;
+    const char* error;  // a part of standard error; empty for none
+};
+
+std::ostream& operator<<(std::ostream& out, const DemoSaveCase& c) { return out << c.name; }
+
+const DemoSaveCase kDemoSaves[] = {
+    {"new_file", {"--save", "NEW"}, 0, ""},
+    {"existing_file", {"--save", "TARGET"}, 2, "exists; --force replaces it"},
+    {"existing_file_forced", {"--save", "TARGET", "--force"}, 0, ""},
+    {"folder_that_does_not_exist", {"--save", "MISSING"}, 2, "no-such-folder"},
+    {"empty_name", {"--save", ""}, 2, "--save needs a file name"},
+    {"empty_name_with_equals", {"--save="}, 2, "--save needs a file name"},
+};
+
+class DemoSave : public OrmaCliTest, public ::testing::WithParamInterface<DemoSaveCase> {};
+
+// demo --save writes a new file, replaces one only with --force, and when it cannot save prints
+// nothing on standard output and writes nothing.
+TEST_P(DemoSave, SavesAllOrPrintsAndWritesNothing) {
+    const DemoSaveCase& c = GetParam();
+    const std::string target = writeScratch("precious.json", "{\"precious\": true}");
+    const std::string fresh = mScratch + "/new.json";
+    std::vector<std::string> arguments = {"demo"};
+    for (const std::string& a : c.arguments)
+        arguments.push_back(a == "TARGET" ? target : a == "NEW" ? fresh : a == "MISSING" ? mScratch + "/no-such-folder/x.json" : a);
+    const ChildResult run = orma(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << describeRun(run);
+    if (c.exitCode == 0) {
+        EXPECT_NE(run.out.find("Saved the sample drawing to"), std::string::npos) << run.out;
+        const std::string saved = c.arguments[1] == "NEW" ? fresh : target;
+        EXPECT_EQ(document(orma({"count", saved, "--json"}))["count"], 5);
+        return;
+    }
+    EXPECT_EQ(run.out, "") << "nothing printed before the failure";
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << describeRun(run);
+    EXPECT_EQ(readBytes(target), "{\"precious\": true}");
+    EXPECT_FALSE(std::filesystem::exists(mScratch + "/no-such-folder"));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, DemoSave, ::testing::ValuesIn(kDemoSaves),
+                         [](const ::testing::TestParamInfo<DemoSaveCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
