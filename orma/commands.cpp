@@ -13,6 +13,7 @@
 #include "host/drawing/opened_object.h"
 #include "command_support.h"
 #include "module_messages.h"
+#include "progress.h"
 #include "report.h"
 
 namespace {
@@ -66,7 +67,11 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
     bool has = false;
     std::vector<std::string> messages;
     {
-        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        // The messages go out after the progress line is gone (declared first, they end last).
+        ModuleMessages printed(
+            ModuleMessages::forCommand(command.json, Progress::wouldShow(selection.ids.size(), command.json)));
+        static const char* const kNames[] = {"list", "count", "has"};
+        const Progress progress(kNames[static_cast<int>(command.form)], selection.ids.size(), command.json);
         switch (command.form) {
         case ReadCommand::Form::kList:
             status = readHyperlinks(extension, selection, command.oneOnly, command.ignoreBlockDef, rows);

@@ -8,9 +8,16 @@ ModuleMessages::ModuleMessages(Mode mode) : mMode(mode) {
     mPrevious = oxutSetPrintSink(&ModuleMessages::sink, this, &mPreviousContext);
 }
 
+ModuleMessages::Mode ModuleMessages::forCommand(bool json, bool progressShown) {
+    if (json) return Mode::kCollect;
+    return progressShown ? Mode::kToStandardErrorAtEnd : Mode::kToStandardError;
+}
+
 ModuleMessages::~ModuleMessages() {
     oxutSetPrintSink(mPrevious, mPreviousContext);
-    if (mMode == Mode::kToStandardError && !mTexts.empty()) {
+    if (mMode == Mode::kToStandardErrorAtEnd)
+        for (const std::string& text : mTexts) std::fputs(text.c_str(), stderr);
+    if (mMode != Mode::kCollect && !mTexts.empty()) {
         const std::string& last = mTexts.back();
         if (last.empty() || last.back() != '\n') std::fputc('\n', stderr);
         std::fflush(stderr);

@@ -1,6 +1,7 @@
 // What the module prints through oxutPrintf while an operation runs. In the readable mode the
-// texts go straight to standard error; in the JSON mode they are collected, one entry per
-// print, exactly as printed. Installs its print sink for its life and restores the previous one.
+// texts go straight to standard error, or, while a progress line holds the terminal's last line,
+// all at the end; in the JSON mode they are collected, one entry per print, exactly as printed.
+// Installs its print sink for its life and restores the previous one.
 // Threads: the main thread only.
 #pragma once
 
@@ -11,10 +12,12 @@
 
 class ModuleMessages {
 public:
-    enum class Mode { kToStandardError, kCollect };
+    enum class Mode { kToStandardError, kToStandardErrorAtEnd, kCollect };
+    /// The mode of a command: kCollect for JSON, kToStandardErrorAtEnd while progress shows.
+    static Mode forCommand(bool json, bool progressShown);
     explicit ModuleMessages(Mode mode);
-    /// Restores the previous sink; in the readable mode ends an unfinished line on standard
-    /// error.
+    /// Restores the previous sink; in the readable modes writes what is left to write and ends
+    /// an unfinished line on standard error.
     ~ModuleMessages();
     ModuleMessages(const ModuleMessages&) = delete;
     ModuleMessages& operator=(const ModuleMessages&) = delete;

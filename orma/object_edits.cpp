@@ -67,7 +67,7 @@ bool editObject(const ObjectCommand& command, OxDbEntityHyperlinkPE& extension, 
     StoreReport& report = outcome.report;
     report.file = command.file;
     {
-        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        ModuleMessages printed(ModuleMessages::forCommand(command.json, false));
         {
             OpenedObject open(id, OxDb::kForWrite);
             report.status = open.status();

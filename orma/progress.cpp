@@ -16,9 +16,19 @@ bool standardErrorIsTerminal() {
 #endif
 }
 
+bool Progress::wouldShow(std::size_t total, bool json) {
+    return !json && total > kProgressThreshold && standardErrorIsTerminal();
+}
+
 Progress::Progress(std::string what, std::size_t total, bool json)
-    : mWhat(std::move(what)), mTotal(total), mShown(!json && total > kProgressThreshold && standardErrorIsTerminal()) {
-    if (mShown) draw(0, true);
+    : mWhat(std::move(what)), mTotal(total), mShown(wouldShow(total, json)) {
+    if (!mShown) return;
+    // Until the first step is counted, the work is named with its size.
+    const std::string line = "orma " + mWhat + ": " + std::to_string(mTotal) + " objects ...";
+    std::fprintf(stderr, "\r%s", line.c_str());
+    std::fflush(stderr);
+    mWidth = line.size();
+    mLastDrawn = std::chrono::steady_clock::now();
 }
 
 Progress::~Progress() {
@@ -28,9 +38,9 @@ Progress::~Progress() {
     std::fflush(stderr);
 }
 
-void Progress::draw(std::size_t done, bool force) {
+void Progress::draw(std::size_t done) {
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - mLastDrawn < std::chrono::milliseconds(100)) return;
+    if (now - mLastDrawn < std::chrono::milliseconds(100)) return;
     mLastDrawn = now;
     const unsigned percent = mTotal == 0 ? 100u : static_cast<unsigned>(done * 100 / mTotal);
     const std::string line = "orma " + mWhat + ": " + std::to_string(done) + " of " + std::to_string(mTotal) +

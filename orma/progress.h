@@ -18,22 +18,24 @@ bool standardErrorIsTerminal();
 
 class Progress {
 public:
+    /// Whether a Progress of `total` objects would be shown.
+    static bool wouldShow(std::size_t total, bool json);
     /// `what` names the work ("replace"); `total` is the number of objects. Shows the line at
-    /// once when it is shown at all.
+    /// once, with the number of objects, when it is shown at all.
     Progress(std::string what, std::size_t total, bool json);
     /// Erases the line.
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    /// `done` of the objects are done; cheap when nothing is to be drawn.
+    /// `done` of the objects are done: the line says how many; cheap when nothing is drawn.
     void advance(std::size_t done) {
-        if (mShown && (done & 0x3FF) == 0) draw(done, false);
+        if (mShown && (done & 0x3FF) == 0) draw(done);
     }
     bool shown() const { return mShown; }
 
 private:
-    void draw(std::size_t done, bool force);
+    void draw(std::size_t done);
     std::string mWhat;
     std::size_t mTotal;
     bool mShown;

@@ -138,7 +138,7 @@ int runReplace(const ReplaceCommand& command, OxDbEntityHyperlinkPE& extension) 
     std::uint64_t failedObject = 0;
     Plan plan;
     {
-        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        ModuleMessages printed(ModuleMessages::forCommand(command.json, Progress::wouldShow(total, command.json)));
         std::vector<ObjectHyperlinks> objects;
         {
             Progress progress("replace: reading", total, command.json);

@@ -263,7 +263,7 @@ int runImport(const ImportCommand& command, OxDbEntityHyperlinkPE& extension) {
     std::vector<SlotChange> changes;
     std::int32_t objects = 0;
     {
-        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
+        ModuleMessages printed(ModuleMessages::forCommand(command.json, Progress::wouldShow(targets.size(), command.json)));
         Progress progress("import", targets.size(), command.json);
         for (std::size_t t = 0; t < targets.size() && report.status == Orma::eOk; ++t) {
             progress.advance(t);
