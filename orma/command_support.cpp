@@ -6,6 +6,7 @@
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
 #include "host/drawing/message_text.h"
+#include "terminal_text.h"
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "orma: %s\n", message.c_str());
@@ -17,7 +18,7 @@ bool resolveHandle(const OxDbDatabase& db, const std::string& file, const std::s
                    std::string& message) {
     std::uint64_t handle = 0;
     if (!parseHandle(text, handle)) {
-        message = "\"" + text + "\" is not a handle (a non-zero hexadecimal number)";
+        message = quoted(text) + " is not a handle (a non-zero hexadecimal number)";
         return false;
     }
     id = db.objectIdForHandle(handle);
