@@ -3,7 +3,8 @@
 # prints the table of ratios and draws the picture of time per hyperlink against the size of
 # the object set. Results go to build/native/bench-results/: one JSON per benchmark process
 # (hyperlinks/, copying_growth/, strings/), orma_figure.json, load_figure.json, report.md,
-# time_per_link.svg and the programs' own messages in log.txt.
+# time_per_link.svg and the programs' own messages in log.txt; replace_figure.json and
+# replace_figure.md for orma replace.
 #   scripts/bench.sh                        five rounds (about half an hour)
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -86,6 +87,9 @@ echo "=== orma"
 pin=()
 [ -n "$core" ] && pin=(taskset -c "$core")
 "${pin[@]}" python3 bench/orma_figure.py --orma "$bin/orma" --out "$results/orma_figure.json"
+echo "=== orma replace"
+"${pin[@]}" python3 bench/replace_figure.py --orma "$bin/orma" --out "$results/replace_figure.json" \
+  --markdown "$results/replace_figure.md"
 
 echo "=== loading registered applications against objects"
 "${pin[@]}" python3 bench/load_figure.py --orma "$bin/orma" --out "$results/load_figure.json" \
