@@ -18,6 +18,20 @@ Document withStatus(Orma::ErrorStatus status) {
     return document;
 }
 
+// `text` as a JSON string, as the documents' serializer writes it.
+void appendJsonText(std::string& out, const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+            out += Document(text).dump(-1, ' ', false, Document::error_handler_t::replace);
+            return;
+        }
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 std::string finish(Document& document, const std::vector<std::string>& messages) {
     document["messages"] = messages;
     return document.dump(-1, ' ', false, Document::error_handler_t::replace) + "\n";
@@ -85,26 +99,40 @@ std::string hyperlinkTable(const std::vector<HyperlinkRow>& rows, const std::str
 
 std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRow>& rows,
                          const std::vector<std::string>& messages) {
-    Document document = withStatus(status);
-    Document links = Document::array();
-    for (const HyperlinkRow& row : rows) {
-        Document link = Document::object();
+    // Written row by row: a document tree of a million rows costs more than its text.
+    std::string out = withStatus(status).dump(-1, ' ', false, Document::error_handler_t::replace);
+    out.pop_back();  // the closing brace
+    out += ",\"hyperlinks\":[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HyperlinkRow& row = rows[i];
         const bool attributed = row.handle != 0;
-        link["handle"] = attributed ? Document(handleText(row.handle)) : Document();
-        link["readFrom"] = attributed ? Document(handleText(row.readFrom)) : Document();
-        link["index"] = attributed ? Document(row.index) : Document();
-        link["class"] = attributed ? Document(row.objectClass) : Document();
-        link["blockName"] = row.isBlockDefinition ? Document(row.blockName) : Document();
-        link["name"] = row.name;
-        link["description"] = row.description;
-        link["subLocation"] = row.subLocation;
-        link["nestingLevel"] = row.nestingLevel;
-        link["isOutermost"] = row.isOutermost;
-        link["displayString"] = row.displayString;
-        links.push_back(std::move(link));
+        out += i == 0 ? "{\"handle\":" : ",{\"handle\":";
+        if (attributed) appendJsonText(out, handleText(row.handle));
+        else out += "null";
+        out += ",\"readFrom\":";
+        if (attributed) appendJsonText(out, handleText(row.readFrom));
+        else out += "null";
+        out += ",\"index\":" + (attributed ? std::to_string(row.index) : std::string("null"));
+        out += ",\"class\":";
+        if (attributed) appendJsonText(out, row.objectClass);
+        else out += "null";
+        out += ",\"blockName\":";
+        if (row.isBlockDefinition) appendJsonText(out, row.blockName);
+        else out += "null";
+        out += ",\"name\":";
+        appendJsonText(out, row.name);
+        out += ",\"description\":";
+        appendJsonText(out, row.description);
+        out += ",\"subLocation\":";
+        appendJsonText(out, row.subLocation);
+        out += ",\"nestingLevel\":" + std::to_string(row.nestingLevel);
+        out += row.isOutermost ? ",\"isOutermost\":true" : ",\"isOutermost\":false";
+        out += ",\"displayString\":";
+        appendJsonText(out, row.displayString);
+        out += '}';
     }
-    document["hyperlinks"] = std::move(links);
-    return finish(document, messages);
+    out += "],\"messages\":" + Document(messages).dump(-1, ' ', false, Document::error_handler_t::replace) + "}\n";
+    return out;
 }
 
 std::string countDocument(Orma::ErrorStatus status, std::int32_t count, const std::vector<std::string>& messages) {
