@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 #include "csv.h"
 #include "testing/failure_context.h"
@@ -105,6 +106,30 @@ TEST(CsvWrite, QuotesOnlyWhatNeedsItAndReadsBackTheSame) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const FailureContext context("record " + std::to_string(i));
         EXPECT_EQ(back[i].fields, records[i]);
+    }
+}
+
+// Random records of the characters that matter to quoting come back as they went in; a fixed
+// seed keeps the run repeatable.
+TEST(CsvWrite, RandomRecordsReadBackTheSame) {
+    std::mt19937 random(20261224);
+    const std::string alphabet[] = {"a", ",", "\"", "\r", "\n", " ", "\xc3\xa9", "\"\"", "\r\n"};
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<Fields> records(1 + random() % 4);
+        std::string text;
+        for (Fields& fields : records) {
+            fields.resize(1 + random() % 5);
+            for (std::string& field : fields)
+                for (std::size_t n = random() % 6; n > 0; --n) field += alphabet[random() % 9];
+            // A record of one empty field is an empty line, which a reader skips.
+            if (fields.size() == 1 && fields[0].empty()) fields[0] = "x";
+            text += csvRecord(fields);
+        }
+        std::vector<CsvRecord> back;
+        std::string error;
+        ASSERT_TRUE(readCsv(text, back, error)) << error << "\n" << text;
+        ASSERT_EQ(back.size(), records.size()) << text;
+        for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(back[i].fields, records[i]) << text;
     }
 }
 
