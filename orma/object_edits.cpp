@@ -27,7 +27,6 @@ struct ObjectOutcome {
     std::uint64_t handle = 0;
     bool matched = true;
     std::string unmatched;
-    std::size_t before = 0;  // own hyperlinks before
     std::size_t asked = 0;   // own hyperlinks the command asked to store
     // The block definition whose hyperlinks the object, a reference, still shows.
     std::int32_t definitionHyperlinks = 0;
@@ -76,7 +75,6 @@ bool editObject(const ObjectCommand& command, OxDbEntityHyperlinkPE& extension, 
                 outcome.handle = open.object()->handle();
                 report.status = readOwnHyperlinks(extension, open.object(), old);
             }
-            outcome.before = old.size();
             if (report.status == Orma::eOk) {
                 const EditResult result = edit(old, now, outcome.unmatched);
                 if (result == EditResult::kRefused) return false;
