@@ -132,7 +132,7 @@ int runOrma(int argc, char** argv) {
     // A closed pipe is a failed write to report, not a reason to die silently.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    CLI::App app{"orma: loads the hyperlink module into the host and works on drawing files"};
+    CLI::App app{"orma: loads the hyperlink module into the host and works on drawing files", "orma"};
     configureApp(app);
     app.require_subcommand(0, 1);
     std::string modulePath;
