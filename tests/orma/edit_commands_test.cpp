@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 
+#include "host/drawing/drawing_edit.h"
 #include "orma_runner.h"
 #include "testing/failure_context.h"
 
@@ -494,6 +495,62 @@ TEST_F(EditCommand, ImportThatWouldPassTheSizeLimitWritesNothingAndNamesTheObjec
     EXPECT_EQ(doc["saved"], false);
     EXPECT_EQ(doc["changes"], json::array());
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+}
+
+// Every command that saves holds the drawing's writer lock from before it reads the drawing
+// until it has saved it: while another holds it, it waits, and gives up when told so; a dry run
+// takes no lock.
+TEST_F(EditCommand, EveryCommandThatSavesWaitsForTheLock) {
+    const std::string file = copyFixture("sample.json");
+    const std::string original = readBytes(file);
+    const std::string links = writeScratch("links.csv", kHeader + "13,0,changed,,\r\n");
+    DrawingEdit held;
+    ASSERT_TRUE(held.begin(file).ok());
+    const std::vector<Args> savers = {
+        {"add", file, "13", "--link", "x"},
+        {"remove", file, "13", "--at", "0"},
+        {"replace", file, "--from", "line-link", "--to", "x"},
+        {"import", file, links},
+        {"set", file, "13", "--link", "x"},
+    };
+    for (Args arguments : savers) {
+        const FailureContext context(arguments[0]);
+        arguments.insert(arguments.end(), {"--wait", "0"});
+        const ChildResult run = orma(arguments);
+        EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("another process is saving this drawing"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("(--wait SECONDS waits longer)"), std::string::npos) << run.err;
+    }
+    for (const Args& arguments : {Args{"replace", file, "--from", "line-link", "--to", "x", "--dry-run", "--wait", "0"},
+                                  Args{"import", file, links, "--dry-run", "--wait", "0"}}) {
+        const FailureContext context(arguments[0] + " --dry-run");
+        EXPECT_EQ(orma(arguments).exitCode, 0);
+    }
+    EXPECT_EQ(readBytes(file), original);
+}
+
+// Writers that add to the same object at the same time each read what the one before saved:
+// no hyperlink that a writer reported saved is lost.
+TEST_F(EditCommand, ConcurrentAddsToOneObjectLoseNothing) {
+    const std::string file = copyFixture("sample.json");
+    constexpr int kWriters = 8;
+    std::vector<std::unique_ptr<RunningChild>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        ChildOptions options;
+        options.tag = "writer" + std::to_string(w);
+        writers.push_back(startOrma({"add", file, "14", "--link", "writer-" + std::to_string(w), "--wait", "120"}, options));
+    }
+    std::set<std::string> saved;
+    for (int w = 0; w < kWriters; ++w) {
+        const ChildResult run = normalised(writers[static_cast<std::size_t>(w)]->wait());
+        EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+        if (run.exitCode == 0) saved.insert("writer-" + std::to_string(w));
+    }
+    std::set<std::string> held;
+    for (const json& link : own(file, "14")) held.insert(link[0].get<std::string>());
+    EXPECT_EQ(held, saved);
+    EXPECT_EQ(saved.size(), static_cast<std::size_t>(kWriters));
 }
 
 }  // namespace
