@@ -19,26 +19,14 @@ import json
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orma_figure import DEFINITIONS, drawing  # noqa: E402
+from orma_figure import DEFINITIONS, drawing, run  # noqa: E402
 
 FROM = "https://example.com/"
 TO = "https://files.example.org/"
-
-
-def run(command):
-    start = time.perf_counter()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
-    seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"replace_figure: {' '.join(command)} exited with {done.returncode}: "
-                 f"{done.stderr.decode(errors='replace')}")
-    return seconds, done.stdout
 
 
 def main():
