@@ -192,13 +192,14 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
     }
 
     if (command.save) {
+        // What is printed is made before the save: once the drawing is saved, nothing may fail.
+        const std::string file = printablePath(savePath);
+        say(out, "\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
         SaveOptions options;
         options.waitSeconds = command.waitSeconds;
         const DrawingFileResult saved = saveDrawingFile(*db, savePath, options);
         if (!saved.ok()) return saveError(saved);
         noteSavedDrawing(savePath);
-        const std::string file = printablePath(savePath);
-        say(out, "\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
     }
     std::fputs(out.c_str(), stdout);
     return exitCode;

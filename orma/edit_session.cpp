@@ -5,7 +5,7 @@
 #include "host/drawing/drawing_file.h"
 
 struct EditSession::State {
-    std::string file;
+    const std::string* file = nullptr;  // the caller's, which outlives orma's run
     bool dryRun = false;
     DrawingEdit edit;                   // locked from begin() to commit(), unless a dry run
     std::unique_ptr<OxDbDatabase> dry;  // a dry run's drawing, loaded without the lock
@@ -15,7 +15,7 @@ EditSession::EditSession() : m(new State) {}
 EditSession::~EditSession() = default;
 
 bool EditSession::begin(const std::string& file, double waitSeconds, bool dryRun) {
-    m->file = file;
+    m->file = &file;
     m->dryRun = dryRun;
     // A dry run writes nothing, so it needs no lock, nor a file it may write.
     if (dryRun) return loadOrComplain(file, m->dry);
@@ -33,7 +33,7 @@ bool EditSession::commit() {
     if (m->dryRun) return false;
     const DrawingFileResult saved = m->edit.commit();
     if (saved.ok()) {
-        noteSavedDrawing(m->file);
+        noteSavedDrawing(*m->file);
         return true;
     }
     saveError(saved);

@@ -20,6 +20,8 @@ public:
 
     /// Locks and loads `file` to change it, waiting up to `waitSeconds` while another process
     /// saves it. False, with the message printed, when it cannot be locked, loaded or written.
+    /// `file` must live until orma ends: a commit notes it as the drawing saved
+    /// (noteSavedDrawing), without a copy, since nothing may allocate once it is saved.
     bool begin(const std::string& file, double waitSeconds, bool dryRun);
     /// The loaded drawing; only after a begin() that succeeded.
     OxDbDatabase& database();

@@ -251,17 +251,19 @@ int runOrma(int argc, char** argv) {
     ModuleHost module;
     if (!loadModule(module, modulePath)) return kExitUsage;
     OxDbEntityHyperlinkPE& extension = *module.extension();
-    // A command that saves and then cannot print says that it saved all the same.
+    // A command that saves and then cannot print says that it saved all the same; what it saved
+    // is known once it has run.
+    const auto saving = [](int code) { return withOutputChecked(code, savedDrawing()); };
     if (demo->parsed()) {
         demoCommand.save = demoSave->count() > 0;
-        return withOutputChecked(runDemo(extension, module.path(), demoCommand), savedDrawing());
+        return saving(runDemo(extension, module.path(), demoCommand));
     }
-    if (setApp->parsed()) return withOutputChecked(runSet(set, extension), savedDrawing());
-    if (addApp->parsed()) return withOutputChecked(runAdd(add, extension), savedDrawing());
-    if (removeApp->parsed()) return withOutputChecked(runRemove(remove, extension), savedDrawing());
+    if (setApp->parsed()) return saving(runSet(set, extension));
+    if (addApp->parsed()) return saving(runAdd(add, extension));
+    if (removeApp->parsed()) return saving(runRemove(remove, extension));
     if (exportApp->parsed()) return withOutputChecked(runExport(exportCommand, extension));
-    if (replaceApp->parsed()) return withOutputChecked(runReplace(replace, extension), savedDrawing());
-    if (importApp->parsed()) return withOutputChecked(runImport(importCommand, extension), savedDrawing());
+    if (replaceApp->parsed()) return saving(runReplace(replace, extension));
+    if (importApp->parsed()) return saving(runImport(importCommand, extension));
     for (const ReadCommand* command : {&list, &count, &has}) {
         const char* name = command == &list ? "list" : command == &count ? "count" : "has";
         if (app.get_subcommand(name)->parsed()) return withOutputChecked(runRead(*command, extension));

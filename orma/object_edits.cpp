@@ -21,8 +21,10 @@ enum class EditResult { kEdited, kUnmatched, kRefused };
 using LinkEdit = std::function<EditResult(const std::vector<HyperlinkSpec>& old, std::vector<HyperlinkSpec>& now,
                                           std::string& unmatched)>;
 
-// What a command on one object did.
+// What a command on one object did, and the drawing it holds locked until it is saved.
 struct ObjectOutcome {
+    EditSession session;
+    bool toSave = false;  // stored all it was asked to: the drawing is to be saved
     StoreReport report;
     std::uint64_t handle = 0;
     bool matched = true;
@@ -49,12 +51,12 @@ void definitionShown(OxDbEntityHyperlinkPE& extension, OxDbObjectId id, ObjectOu
     }
 }
 
-// Loads the drawing locked, changes the object's own hyperlinks by `edit`, stores them, reads
-// back what the object holds, and saves when all of it succeeded. A usage or file error is
-// printed and gives false.
+// Loads the drawing locked, changes the object's own hyperlinks by `edit`, stores them and reads
+// back what the object holds; finishEdit() saves. A usage or file error is printed and gives
+// false.
 bool editObject(const ObjectCommand& command, OxDbEntityHyperlinkPE& extension, const LinkEdit& edit,
                 ObjectOutcome& outcome, int& usageExit) {
-    EditSession session;
+    EditSession& session = outcome.session;
     usageExit = kExitUsage;
     if (!session.begin(command.file, command.waitSeconds, false)) return false;
     OxDbObjectId id;
@@ -94,10 +96,8 @@ bool editObject(const ObjectCommand& command, OxDbEntityHyperlinkPE& extension, 
         if (report.status == Orma::eOk) definitionShown(extension, id, outcome);
         report.messages = printed.texts();
     }
-    if (report.status == Orma::eOk && outcome.matched) {
-        if (!session.commit()) return false;
-        report.saved = true;
-    }
+    outcome.toSave = report.status == Orma::eOk && outcome.matched;
+    report.saved = outcome.toSave;  // what is printed says so only once the save succeeded
     if (outcome.handle == 0) {
         std::uint64_t handle = 0;
         parseHandle(command.handle, handle);
@@ -106,29 +106,32 @@ bool editObject(const ObjectCommand& command, OxDbEntityHyperlinkPE& extension, 
     return true;
 }
 
-// Prints what an edit did and gives its exit status.
-int finishEdit(const ObjectCommand& command, const ObjectOutcome& outcome, const char* extraKey,
-               std::int32_t extraValue, const std::string& done) {
+// Saves what the edit stored and prints what it did; the exit status. The output is made before
+// the save: once the drawing is saved, nothing may fail.
+int finishEdit(const ObjectCommand& command, ObjectOutcome& outcome, const char* extraKey, std::int32_t extraValue,
+               const std::string& done) {
     const StoreReport& report = outcome.report;
     const std::string file = printablePath(command.file);
+    std::string output;
     if (command.json) {
-        std::fputs(objectStoreDocument(report, outcome.handle, outcome.definitionHyperlinks, extraKey, extraValue).c_str(),
-                   stdout);
+        output = objectStoreDocument(report, outcome.handle, outcome.definitionHyperlinks, extraKey, extraValue);
     } else if (report.status != Orma::eOk) {
-        std::printf("%s; %s not written\n", statusLine(report.status).c_str(), file.c_str());
+        output = statusLine(report.status) + "; " + file + " not written\n";
     } else if (!outcome.matched) {
-        std::printf("%s; %s not written\n", outcome.unmatched.c_str(), file.c_str());
+        output = outcome.unmatched + "; " + file + " not written\n";
     } else {
-        std::printf("%s; saved %s\n", done.c_str(), file.c_str());
+        output = done + "; saved " + file + "\n";
         if (outcome.definitionHyperlinks > 0) {
             std::string definition = handleText(outcome.definition);
             if (!outcome.definitionName.empty()) definition += " " + printable(outcome.definitionName);
-            std::printf("%s still shows %s of its block definition %s\n", handleText(outcome.handle).c_str(),
-                        plural(static_cast<std::size_t>(outcome.definitionHyperlinks), "hyperlink", "hyperlinks").c_str(),
-                        definition.c_str());
+            output += handleText(outcome.handle) + " still shows " +
+                      plural(static_cast<std::size_t>(outcome.definitionHyperlinks), "hyperlink", "hyperlinks") +
+                      " of its block definition " + definition + "\n";
         }
     }
-    return report.status == Orma::eOk && outcome.matched ? kExitSuccess : kExitStatus;
+    if (outcome.toSave && !outcome.session.commit()) return kExitUsage;
+    std::fputs(output.c_str(), stdout);
+    return outcome.toSave ? kExitSuccess : kExitStatus;
 }
 
 std::string heldText(const ObjectOutcome& outcome) {

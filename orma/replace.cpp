@@ -168,36 +168,34 @@ int runReplace(const ReplaceCommand& command, OxDbEntityHyperlinkPE& extension) 
         report.messages = printed.texts();
     }
     const bool storedAll = report.status == Orma::eOk;
-    if (storedAll && plan.matched > 0 && !plan.objects.empty() && !command.dryRun) {
-        if (!session.commit()) return kExitUsage;
-        report.saved = true;
-    }
+    const bool toSave = storedAll && plan.matched > 0 && !plan.objects.empty() && !command.dryRun;
+    report.saved = toSave;  // what is printed says so only once the save succeeded
     if (!storedAll) report.stored = 0;
     const std::int32_t objects = storedAll ? static_cast<std::int32_t>(plan.objects.size()) : 0;
 
+    // The output is made before the save: once the drawing is saved, nothing may fail.
     const std::string file = printablePath(command.file);
+    std::string output;
     if (command.json) {
-        std::fputs(replaceDocument(report, command.dryRun, plan.matched, plan.changed, objects, failedObject,
-                                   plan.changes).c_str(),
-                   stdout);
+        output = replaceDocument(report, command.dryRun, plan.matched, plan.changed, objects, failedObject, plan.changes);
     } else if (!storedAll) {
-        std::printf("%s; %s not written\n", storeRefusal(report.status, failedObject).c_str(), file.c_str());
+        output = storeRefusal(report.status, failedObject) + "; " + file + " not written\n";
     } else {
-        printFieldChanges(stdout, plan.changes);
+        output = fieldChangesTable(plan.changes);
         const std::string changedText = plural(static_cast<std::size_t>(plan.changed), "hyperlink", "hyperlinks");
         const std::string onObjects = plural(plan.objects.size(), "object", "objects");
+        const std::string matched = " (" + std::to_string(plan.matched) + " matched)";
         if (plan.matched == 0)
-            std::printf("no hyperlink matched; %s not written\n", file.c_str());
+            output += "no hyperlink matched; " + file + " not written\n";
         else if (command.dryRun)
-            std::printf("%s would change on %s (%d matched); dry run, %s not written\n", changedText.c_str(),
-                        onObjects.c_str(), static_cast<int>(plan.matched), file.c_str());
-        else if (report.saved)
-            std::printf("%s changed on %s (%d matched); saved %s\n", changedText.c_str(), onObjects.c_str(),
-                        static_cast<int>(plan.matched), file.c_str());
+            output += changedText + " would change on " + onObjects + matched + "; dry run, " + file + " not written\n";
+        else if (toSave)
+            output += changedText + " changed on " + onObjects + matched + "; saved " + file + "\n";
         else
-            std::printf("%d matched, none changed; %s not written\n", static_cast<int>(plan.matched),
-                        file.c_str());
+            output += std::to_string(plan.matched) + " matched, none changed; " + file + " not written\n";
     }
+    if (toSave && !session.commit()) return kExitUsage;
+    std::fputs(output.c_str(), stdout);
     if (!storedAll) return kExitStatus;
     return plan.matched > 0 ? kExitSuccess : kExitStatus;
 }

@@ -156,14 +156,14 @@ std::string storeRefusal(Orma::ErrorStatus status, std::uint64_t handle) {
     return "the store on " + object + " failed (" + statusLine(status) + ")";
 }
 
-void printFieldChanges(std::FILE* out, const std::vector<FieldChange>& changes) {
+std::string fieldChangesTable(const std::vector<FieldChange>& changes) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(changes.size());
     for (const FieldChange& change : changes)
         cells.push_back({handleText(change.handle), std::to_string(change.index),
                          std::string(change.field) == "subLocation" ? "sub-location" : change.field, change.before,
                          change.after});
-    printTable(out, {"handle", "index", "field", "old", "new"}, cells, "");
+    return tableText({"handle", "index", "field", "old", "new"}, cells, "");
 }
 
 namespace {
@@ -212,7 +212,7 @@ std::string replaceDocument(const StoreReport& report, bool dryRun, std::int32_t
     return finish(document, report.messages);
 }
 
-void printSlotChanges(std::FILE* out, const std::vector<SlotChange>& changes) {
+std::string slotChangesTable(const std::vector<SlotChange>& changes) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(changes.size());
     for (const SlotChange& change : changes) {
@@ -220,7 +220,7 @@ void printSlotChanges(std::FILE* out, const std::vector<SlotChange>& changes) {
         cells.push_back({handleText(change.handle), std::to_string(change.index), change.change, shown.name,
                          shown.description, shown.subLocation});
     }
-    printTable(out, {"handle", "index", "change", "name", "description", "sub-location"}, cells, "");
+    return tableText({"handle", "index", "change", "name", "description", "sub-location"}, cells, "");
 }
 
 std::string importDocument(const StoreReport& report, bool dryRun, std::int32_t objects, std::uint64_t failedObject,

@@ -80,7 +80,7 @@ struct SlotChange {
 
 /// The table of slot changes: handle, index, change, then the texts the slot holds after the
 /// import (before it, for a removed one).
-void printSlotChanges(std::FILE* out, const std::vector<SlotChange>& changes);
+std::string slotChangesTable(const std::vector<SlotChange>& changes);
 
 /// The document of `import`: {"status", "statusName", "stored", "saved", "file", "dryRun",
 /// "objects", "failedObject", "changes": [{"handle", "index", "change", "old", "new"}],
@@ -90,7 +90,7 @@ std::string importDocument(const StoreReport& report, bool dryRun, std::int32_t 
                            const std::vector<SlotChange>& changes);
 
 /// The table of field changes: handle, index, field, old, new.
-void printFieldChanges(std::FILE* out, const std::vector<FieldChange>& changes);
+std::string fieldChangesTable(const std::vector<FieldChange>& changes);
 
 /// The document of `replace`: {"status", "statusName", "stored", "saved", "file", "dryRun",
 /// "matched", "changed", "objects", "failedObject", "changes": [{"handle", "index", "field",

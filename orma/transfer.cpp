@@ -295,31 +295,33 @@ int runImport(const ImportCommand& command, OxDbEntityHyperlinkPE& extension) {
         report.messages = printed.texts();
     }
     const bool storedAll = report.status == Orma::eOk;
-    if (storedAll && objects > 0 && !command.dryRun) {
-        if (!session.commit()) return kExitUsage;
-        report.saved = true;
-    }
+    const bool toSave = storedAll && objects > 0 && !command.dryRun;
+    report.saved = toSave;  // what is printed says so only once the save succeeded
     if (!storedAll) {
         report.stored = 0;
         objects = 0;
         changes.clear();
     }
 
+    // The output is made before the save: once the drawing is saved, nothing may fail.
+    std::string output;
     if (command.json) {
-        std::fputs(importDocument(report, command.dryRun, objects, failedObject, changes).c_str(), stdout);
+        output = importDocument(report, command.dryRun, objects, failedObject, changes);
     } else if (!storedAll) {
-        std::printf("%s; %s not written\n", storeRefusal(report.status, failedObject).c_str(), file.c_str());
+        output = storeRefusal(report.status, failedObject) + "; " + file + " not written\n";
     } else {
-        printSlotChanges(stdout, changes);
+        output = slotChangesTable(changes);
         const std::string changed = plural(static_cast<std::size_t>(objects), "object", "objects") + " changed (" +
                                     plural(static_cast<std::size_t>(report.stored), "hyperlink", "hyperlinks") +
                                     " stored)";
         if (objects == 0)
-            std::printf("no object changes; %s not written\n", file.c_str());
+            output += "no object changes; " + file + " not written\n";
         else if (command.dryRun)
-            std::printf("%s; dry run, %s not written\n", changed.c_str(), file.c_str());
+            output += changed + "; dry run, " + file + " not written\n";
         else
-            std::printf("%s; saved %s\n", changed.c_str(), file.c_str());
+            output += changed + "; saved " + file + "\n";
     }
+    if (toSave && !session.commit()) return kExitUsage;
+    std::fputs(output.c_str(), stdout);
     return storedAll ? kExitSuccess : kExitStatus;
 }
