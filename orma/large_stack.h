@@ -12,7 +12,7 @@
 /// The stack the work gets: 256 MiB, reserved rather than committed where the platform allows.
 constexpr std::size_t kLargeStackBytes = std::size_t(256) << 20;
 
-/// Runs `work` on a new thread with a stack of kLargeStackBytes and waits for it. False when no
-/// such thread can be made (then `work` did not run). Exceptions thrown by `work` are caught
-/// and passed on to the caller.
-bool runOnLargeStack(const std::function<void()>& work);
+/// Runs `work` on a new thread with a stack of kLargeStackBytes and waits for it. When no such
+/// thread can be made (the system lacks the memory for its stack), throws std::bad_alloc and
+/// `work` did not run. Exceptions thrown by `work` are caught and passed on to the caller.
+void runOnLargeStack(const std::function<void()>& work);

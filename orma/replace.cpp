@@ -136,6 +136,7 @@ int runReplace(const ReplaceCommand& command, OxDbEntityHyperlinkPE& extension) 
     StoreReport report;
     report.file = command.file;
     std::uint64_t failedObject = 0;
+    bool failedReading = false;  // else the failed object's store
     Plan plan;
     {
         ModuleMessages printed(ModuleMessages::forCommand(command.json, Progress::wouldShow(total, command.json)));
@@ -143,11 +144,11 @@ int runReplace(const ReplaceCommand& command, OxDbEntityHyperlinkPE& extension) 
         {
             Progress progress("replace: reading", total, command.json);
             report.status = readEveryObject(extension, db, progress, objects, failedObject);
+            failedReading = report.status != Orma::eOk;
         }
         if (report.status == Orma::eOk) {
             try {
-                if (!runOnLargeStack([&] { planChanges(rule, fields, objects, plan); }))
-                    return usageError("cannot start a thread for the regular expression");
+                runOnLargeStack([&] { planChanges(rule, fields, objects, plan); });
             } catch (const std::regex_error& refused) {
                 return usageError("--from: the regular expression cannot be applied: " + std::string(refused.what()));
             }
@@ -179,7 +180,8 @@ int runReplace(const ReplaceCommand& command, OxDbEntityHyperlinkPE& extension) 
     if (command.json) {
         output = replaceDocument(report, command.dryRun, plan.matched, plan.changed, objects, failedObject, plan.changes);
     } else if (!storedAll) {
-        output = storeRefusal(report.status, failedObject) + "; " + file + " not written\n";
+        output = (failedReading ? readRefusal(report.status, failedObject) : storeRefusal(report.status, failedObject)) +
+                 "; " + file + " not written\n";
     } else {
         output = fieldChangesTable(plan.changes);
         const std::string changedText = plural(static_cast<std::size_t>(plan.changed), "hyperlink", "hyperlinks");

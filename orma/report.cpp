@@ -156,6 +156,10 @@ std::string storeRefusal(Orma::ErrorStatus status, std::uint64_t handle) {
     return "the store on " + object + " failed (" + statusLine(status) + ")";
 }
 
+std::string readRefusal(Orma::ErrorStatus status, std::uint64_t handle) {
+    return "the read of object " + handleText(handle) + " failed (" + statusLine(status) + ")";
+}
+
 std::string fieldChangesTable(const std::vector<FieldChange>& changes) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(changes.size());

@@ -57,6 +57,9 @@ std::string objectStoreDocument(const StoreReport& report, std::uint64_t handle,
 /// Why the store on the object `handle` failed, for a message: "object 21 would hold more than
 /// the 16384 bytes of extended data an object may hold (status: eExtendedDataTooLarge (61))".
 std::string storeRefusal(Orma::ErrorStatus status, std::uint64_t handle);
+/// Why the object `handle` could not be opened or read: "the read of object 21 failed (status:
+/// eOutOfMemory (6))".
+std::string readRefusal(Orma::ErrorStatus status, std::uint64_t handle);
 
 /// One field of one own hyperlink changed: its object, its index, "name", "description" or
 /// "subLocation", the text before and after.

@@ -260,6 +260,7 @@ int runImport(const ImportCommand& command, OxDbEntityHyperlinkPE& extension) {
     StoreReport report;
     report.file = command.file;
     std::uint64_t failedObject = 0;
+    bool failedReading = false;  // else the failed object's store
     std::vector<SlotChange> changes;
     std::int32_t objects = 0;
     {
@@ -274,6 +275,7 @@ int runImport(const ImportCommand& command, OxDbEntityHyperlinkPE& extension) {
             if (report.status == Orma::eOk) report.status = readOwnHyperlinks(extension, open.object(), before);
             if (report.status != Orma::eOk) {
                 failedObject = target.handle;
+                failedReading = true;
                 break;
             }
             for (const ImportRow& row : target.rows) after.push_back(row.link);
@@ -308,7 +310,8 @@ int runImport(const ImportCommand& command, OxDbEntityHyperlinkPE& extension) {
     if (command.json) {
         output = importDocument(report, command.dryRun, objects, failedObject, changes);
     } else if (!storedAll) {
-        output = storeRefusal(report.status, failedObject) + "; " + file + " not written\n";
+        output = (failedReading ? readRefusal(report.status, failedObject) : storeRefusal(report.status, failedObject)) +
+                 "; " + file + " not written\n";
     } else {
         output = slotChangesTable(changes);
         const std::string changed = plural(static_cast<std::size_t>(objects), "object", "objects") + " changed (" +

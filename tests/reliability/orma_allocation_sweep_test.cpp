@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,16 +106,37 @@ enum class Mode { kOnlyNth, kNthAndAfter };
 
 struct Command {
     const char* name;
-    std::vector<std::string> arguments;  // "FILE" stands for the drawing
+    std::vector<std::string> arguments;  // "FILE" stands for the drawing, "LINKS" for links.csv
     bool stores;
     std::size_t hyperlinks;  // what a read gives when nothing fails
+    // What a command over many objects prints when a read or store ran out of memory, before
+    // "; FILE not written" (an ECMAScript expression); null for one that prints the status alone.
+    const char* manyObjectsRefusal;
 };
 
+const char kAnyObjectRefused[] = "the (read of|store on) object [0-9A-F]+ failed \\(status: eOutOfMemory \\(6\\)\\)";
+
 const Command kCommands[] = {
-    {"ListSet", {"list", "FILE", "--json"}, false, 8},
-    {"ListObject", {"list", "FILE", "--object", "20", "--json"}, false, 4},
-    {"Set", {"set", "FILE", "21", "--link", "n1", "--description", "d1", "--link", "n2", "--sub-location", "s2"}, true, 0},
+    {"ListSet", {"list", "FILE", "--json"}, false, 8, nullptr},
+    {"ListObject", {"list", "FILE", "--object", "20", "--json"}, false, 4, nullptr},
+    {"Set", {"set", "FILE", "21", "--link", "n1", "--description", "d1", "--link", "n2", "--sub-location", "s2"}, true, 0,
+     nullptr},
+    {"Add", {"add", "FILE", "21", "--link", "n1", "--description", "d1", "--at", "1"}, true, 0, nullptr},
+    {"Remove", {"remove", "FILE", "21", "--at", "0"}, true, 0, nullptr},
+    {"Replace", {"replace", "FILE", "--from", "https://example.com/", "--to", "https://files.example.org/", "--prefix"},
+     true, 0, kAnyObjectRefused},
+    {"Import", {"import", "FILE", "LINKS"}, true, 0, kAnyObjectRefused},
 };
+
+// links.csv, for the import: 20 and 22 change, 21 stays as it is.
+const char kLinks[] =
+    "handle,index,name,description,subLocation\r\n"
+    "20,0,https://example.com/rooms/101-v2,Room 101,\r\n"
+    "21,0,https://example.com/walls.pdf,,\r\n"
+    "21,1,https://example.com/plans.pdf,,page 4\r\n"
+    "21,2,https://example.com/site.html,Site,north\r\n"
+    "22,0,https://example.com/pump.pdf,Pump manual,\r\n"
+    "22,1,https://example.com/pump-spares.pdf,,\r\n";
 
 struct Sweep {
     std::size_t command;
@@ -137,6 +159,8 @@ protected:
         mDrawing = mScratch + "/drawing.json";
         mOriginal = readBytes(programDirectory() + "reliability_fixtures/small_drawing.json");
         ASSERT_FALSE(mOriginal.empty());
+        mLinks = mScratch + "/links.csv";
+        writeBytes(mLinks, kLinks);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -149,7 +173,7 @@ protected:
         writeBytes(mDrawing, mOriginal);
         std::vector<std::string> argv = {programDirectory() + "orma"};
         for (const std::string& argument : kCommands[GetParam().command].arguments)
-            argv.push_back(argument == "FILE" ? mDrawing : argument);
+            argv.push_back(argument == "FILE" ? mDrawing : argument == "LINKS" ? mLinks : argument);
         const std::string report = mScratch + "/allocations";
         std::remove(report.c_str());
         ProcessRun run = runWith(argv,
@@ -180,6 +204,7 @@ protected:
     std::string mScratch;
     std::string mDrawing;
     std::string mOriginal;
+    std::string mLinks;
 };
 
 // Whether `got` is the first hyperlinks of `due`, each whole.
@@ -221,7 +246,14 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
                 break;
             case 1:
                 EXPECT_EQ(file, mOriginal) << "a failed store changed the file";
-                if (command.stores) {
+                if (command.manyObjectsRefusal != nullptr) {
+                    const std::string notWritten = "; " + mDrawing + " not written\n";
+                    EXPECT_TRUE(run.out.size() > notWritten.size() &&
+                                run.out.compare(run.out.size() - notWritten.size(), notWritten.size(), notWritten) == 0 &&
+                                std::regex_match(run.out.substr(0, run.out.size() - notWritten.size()),
+                                                 std::regex(command.manyObjectsRefusal)))
+                        << describe(run);
+                } else if (command.stores) {
                     EXPECT_EQ(run.out, "status: eOutOfMemory (6); " + mDrawing + " not written\n") << describe(run);
                 } else {
                     const nlohmann::json got = nlohmann::json::parse(run.out, nullptr, false);
