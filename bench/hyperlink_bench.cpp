@@ -5,7 +5,8 @@
 // allocations per hyperlink, counted in one untimed run of the same operation:
 //   new_per_link     operator new (hyperlinks, collections, the host's list nodes and texts)
 //   skheap_per_link  blocks of the module's string heap "Smallkit"
-//   array_per_link   malloc and realloc calls outside the string heap (the growable arrays)
+//   malloc_per_link  malloc and realloc calls: the growable arrays' storage, and the slabs the
+//                    string heap takes from the system (none once it is warm)
 // Each benchmark measures one operation in its steady state. Run each in a process of its
 // own (scripts/bench.sh does): the state that one operation leaves in the allocator changes
 // the cost of the next, so two operations compared in one process compare allocator states.
@@ -50,8 +51,7 @@ void reportAllocations(benchmark::State& state, Op&& op, double perLink) {
     const std::int64_t heapBlocks = stringHeap().stats().allocations - heapBefore;
     state.counters["new_per_link"] = static_cast<double>(seen.news) / perLink;
     state.counters["skheap_per_link"] = static_cast<double>(heapBlocks) / perLink;
-    state.counters["array_per_link"] =
-        static_cast<double>(seen.mallocs + seen.reallocs - heapBlocks) / perLink;
+    state.counters["malloc_per_link"] = static_cast<double>(seen.mallocs + seen.reallocs) / perLink;
 }
 
 /// Time per hyperlink, from the iterations and the hyperlinks each handled.

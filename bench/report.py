@@ -90,7 +90,7 @@ def markdown(results, orma):
     add("")
 
     add("| Allocations per hyperlink read | ordinary (new) | of which beyond the host's copy | "
-        "skHeap blocks | array storage (malloc/realloc) | host's copy alone (the floor) | floor per list item |")
+        "skHeap blocks | malloc/realloc (array storage) | host's copy alone (the floor) | floor per list item |")
     add("|---|---|---|---|---|---|---|")
     for shape, label in (("full", "full"), ("name_only", "name-only")):
         for k in (1, 10, 100):
@@ -99,7 +99,7 @@ def markdown(results, orma):
             news, floor_news = results.value(read, "new_per_link"), results.value(floor, "new_per_link")
             beyond = None if news is None or floor_news is None else news - floor_news
             add(f"| single read, {plural(k, label + ' hyperlink')} | {fmt(news)} | {fmt(beyond)} | "
-                f"{fmt(results.value(read, 'skheap_per_link'))} | {fmt(results.value(read, 'array_per_link'))} | "
+                f"{fmt(results.value(read, 'skheap_per_link'))} | {fmt(results.value(read, 'malloc_per_link'))} | "
                 f"{fmt(floor_news)} | {fmt(results.value(floor, 'new_per_item'))} |")
     for growth in ("realloc", "copying"):
         for n in (SET_SIZES[0], SET_SIZES[-1]):
@@ -107,7 +107,7 @@ def markdown(results, orma):
             if results.has(name):
                 add(f"| set read, {n} entities, {growth} growth | {fmt(results.value(name, 'new_per_link'))} | | "
                     f"{fmt(results.value(name, 'skheap_per_link'))} | "
-                    f"{fmt(results.value(name, 'array_per_link'), 4)} | | |")
+                    f"{fmt(results.value(name, 'malloc_per_link'), 4)} | | |")
     add("")
 
     add("| Time per hyperlink against that at 1000 entities | 10^4 | 10^5 | 10^6 | target at 10^6 | |")

@@ -1,12 +1,20 @@
 #include "host/heap.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+// glibc 2.32 and later say whether the process has a single thread.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+#include <sys/single_threaded.h>
+#define OXHOST_KNOWS_SINGLE_THREADED 1
+#endif
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -20,7 +28,14 @@
 // freeMem reads the stamp in front of whatever pointer it is given, which for a foreign pointer
 // is memory the heap does not own. That read is the check itself, so the address sanitizer is
 // told not to report it; every other access stays checked.
+#if defined(__GNUC__)
+#define OXHOST_NOINLINE __attribute__((noinline))
+#else
+#define OXHOST_NOINLINE
+#endif
+
 #if defined(OXHOST_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
 #define OXHOST_NO_ADDRESS_CHECK __attribute__((no_sanitize("address")))
 #else
 #define OXHOST_NO_ADDRESS_CHECK
@@ -28,17 +43,27 @@
 
 namespace {
 
-// Lies in front of every block handed out. The live blocks of a heap form a doubly linked list
-// through their headers, so that allocMem and freeMem link and unlink in constant time without
-// allocating, and destruction finds the leftovers. `stamp` names the owning heap while the block
-// is live and is cleared when it is given back. Its size is a multiple of the strictest scalar
-// alignment, so the block after it is aligned as malloc aligns (at least 8 bytes everywhere this
-// host runs).
+// Blocks that wait on a free list, and slab memory not handed out yet, are poisoned for the
+// address sanitizer, so that a use after freeMem is still caught although the memory stays
+// with the heap; a handed-out block is readable for exactly the bytes asked for.
+#if defined(OXHOST_ADDRESS_SANITIZER)
+void poison(const void* place, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(place, bytes); }
+void unpoison(const void* place, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(place, bytes); }
+#else
+void poison(const void*, std::size_t) {}
+void unpoison(const void*, std::size_t) {}
+#endif
+
+// Lies in front of every block handed out. `stamp` names the owning heap while the block is
+// live and is cleared when it is given back. Its size is a multiple of the strictest scalar
+// alignment, so the block after it is aligned as malloc aligns (at least 8 bytes everywhere
+// this host runs).
 struct alignas(alignof(std::max_align_t)) BlockHeader {
-    BlockHeader* previous;
-    BlockHeader* next;
     std::uintptr_t stamp;
-    std::uint32_t size;  // bytes asked for
+    union {
+        std::uint32_t size;       // while live: the bytes asked for
+        BlockHeader* nextWaiting;  // while on a free list: the next block on it
+    };
 };
 static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks stay aligned");
 static_assert(alignof(BlockHeader) >= 8, "blocks are at least 8-byte aligned");
@@ -51,7 +76,100 @@ static_assert(kBlockAlignment % alignof(std::uintptr_t) == 0, "a stamp can be re
 // small number, a pointer) holds by chance.
 constexpr std::uintptr_t kStampKey = static_cast<std::uintptr_t>(0x9E3779B97F4A7C15ull);
 
+// Between the stamps of heaps made one after another: odd, so that serials give distinct stamps.
+constexpr std::uintptr_t kSerialStep = static_cast<std::uintptr_t>(0x2545F4914F6CDD1Dull);
+
 BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+
+// Size classes: a block of up to kLargestClassed bytes is cut from a slab, in the smallest class
+// that holds it; class c holds (c + 1) * kClassStep bytes.
+constexpr std::uint32_t kClassStep = 16;
+constexpr std::uint32_t kLargestClassed = 256;
+constexpr std::size_t kNumClasses = kLargestClassed / kClassStep;
+static_assert(kClassStep % alignof(std::max_align_t) == 0, "every class keeps the blocks after it aligned");
+
+constexpr bool isClassed(std::uint32_t size) { return size <= kLargestClassed; }
+constexpr std::size_t classOf(std::uint32_t size) { return size == 0 ? 0 : (size - 1) / kClassStep; }
+/// Bytes from one block's header to the next one's, in a slab.
+constexpr std::size_t strideOf(std::size_t sizeClass) {
+    return sizeof(BlockHeader) + (sizeClass + 1) * kClassStep;
+}
+
+// A slab: this header, then blocks of one class cut from it front to back. The slabs of a heap
+// form a list, so that destruction gives them back.
+struct alignas(alignof(std::max_align_t)) Slab {
+    Slab* next;
+};
+constexpr std::size_t kSlabBytes = 64 * 1024;
+static_assert(sizeof(Slab) + strideOf(kNumClasses - 1) <= kSlabBytes, "a slab holds a block of every class");
+
+// A large block has two links in front of its header: the live large blocks of a heap form a
+// doubly linked list, so that freeMem unlinks in constant time and destruction finds them.
+struct alignas(alignof(std::max_align_t)) LargeLinks {
+    LargeLinks* previous;
+    LargeLinks* next;
+};
+std::size_t largeTotal(std::uint32_t size) {
+    return sizeof(LargeLinks) + sizeof(BlockHeader) + static_cast<std::size_t>(size);
+}
+LargeLinks* linksOf(BlockHeader* header) { return reinterpret_cast<LargeLinks*>(header) - 1; }
+BlockHeader* headerAfter(LargeLinks* links) { return reinterpret_cast<BlockHeader*>(links + 1); }
+
+// The lock of one heap. Its critical sections are a few dozen instructions that call nothing
+// that can block, so a plain flag is enough: taking it free costs one atomic exchange and
+// giving it back a plain store, where a mutex pays an atomic operation for each. A thread that
+// finds it held spins on reading it, and after a while yields its core, so that a holder that
+// was preempted gets to run.
+//
+// While the process has a single thread, nothing else can take the lock, so it is not taken
+// (as the C library's own allocator and shared pointers do): that thread is the only one that
+// could start another, and it starts none inside a critical section. Where the C library
+// cannot tell, the lock is always taken.
+class ShortLock {
+public:
+    /// Takes the lock; false when it was not needed, and then unlock() must not be called.
+    bool lock() {
+        if (processIsSingleThreaded()) return false;
+        if (held.exchange(true, std::memory_order_acquire)) waitAndTake();
+        return true;
+    }
+    void unlock() { held.store(false, std::memory_order_release); }
+
+private:
+    OXHOST_NOINLINE void waitAndTake() {
+        do {
+            for (int spins = 1; held.load(std::memory_order_relaxed); ++spins) {
+                if (spins % kSpinsBeforeYield == 0) std::this_thread::yield();
+            }
+        } while (held.exchange(true, std::memory_order_acquire));
+    }
+
+    static bool processIsSingleThreaded() {
+#if defined(OXHOST_KNOWS_SINGLE_THREADED)
+        return __libc_single_threaded != 0;
+#else
+        return false;
+#endif
+    }
+
+    static constexpr int kSpinsBeforeYield = 64;
+    std::atomic<bool> held{false};
+};
+
+// Holds a heap's lock for its scope.
+class LockHold {
+public:
+    explicit LockHold(ShortLock& lock) : lock(lock), taken(lock.lock()) {}
+    ~LockHold() {
+        if (taken) lock.unlock();
+    }
+    LockHold(const LockHold&) = delete;
+    LockHold& operator=(const LockHold&) = delete;
+
+private:
+    ShortLock& lock;
+    const bool taken;
+};
 
 // The host's list of live heaps. Never destroyed: a module's heap may be destroyed after this
 // file's statics would be.
@@ -71,12 +189,23 @@ struct OxHeap::Impl {
     std::string name;
 
     // Guards everything below. One short critical section per allocMem and freeMem, with no
-    // allocation inside it.
-    mutable std::mutex mutex;
-    BlockHeader* first = nullptr;  // the live blocks, newest first
-    std::uintptr_t stamp = 0;      // what the headers of this heap's live blocks hold
+    // allocation inside it: a slab or a large block is taken from the system outside it.
+    mutable ShortLock lock;
+    std::uintptr_t stamp = 0;  // what the headers of this heap's live blocks hold
+
+    // Per size class: the freed blocks waiting for reuse (newest first, linked through their
+    // headers), and the part of the newest slab of that class not cut yet.
+    struct SizeClass {
+        BlockHeader* waiting = nullptr;
+        char* uncut = nullptr;
+        char* slabEnd = nullptr;
+    };
+    SizeClass classes[kNumClasses];
+    Slab* slabs = nullptr;            // every slab, newest first
+    LargeLinks* largeBlocks = nullptr;  // the live large blocks, newest first
 
     Stats stats{};
+    std::int64_t held = 0;  // bytes taken from the system and not given back
     // Failure injection: the call number (counted from the last failAllocation) that fails, 0
     // for none, and whether every later call fails too.
     std::int64_t callsSinceInjection = 0;
@@ -89,25 +218,127 @@ struct OxHeap::Impl {
         return failAt > 0 && (call == failAt || (call > failAt && failAllAfter));
     }
 
-    void link(BlockHeader* header, std::uint32_t size) {
-        header->previous = nullptr;
-        header->next = first;
+    /// A block of `sizeClass` from its free list or its slab; null when both are used up.
+    BlockHeader* takeClassed(std::size_t sizeClass) {
+        SizeClass& c = classes[sizeClass];
+        const std::size_t stride = strideOf(sizeClass);
+        if (c.waiting != nullptr) {
+            BlockHeader* header = c.waiting;
+            unpoison(header, stride);
+            c.waiting = header->nextWaiting;
+            return header;
+        }
+        if (static_cast<std::size_t>(c.slabEnd - c.uncut) < stride) return nullptr;
+        auto* header = reinterpret_cast<BlockHeader*>(c.uncut);
+        c.uncut += stride;
+        unpoison(header, stride);
+        return header;
+    }
+
+    /// Files a slab taken from the system as the one `sizeClass` is cut from next. What the
+    /// class's previous slab still had uncut (only when another thread filed a slab meanwhile)
+    /// goes onto its free list first.
+    void addSlab(Slab* slab, std::size_t sizeClass) {
+        SizeClass& c = classes[sizeClass];
+        const std::size_t stride = strideOf(sizeClass);
+        while (static_cast<std::size_t>(c.slabEnd - c.uncut) >= stride) {
+            auto* rest = reinterpret_cast<BlockHeader*>(c.uncut);
+            c.uncut += stride;
+            unpoison(rest, stride);
+            putBack(rest, sizeClass);
+        }
+        slab->next = slabs;
+        slabs = slab;
+        c.uncut = reinterpret_cast<char*>(slab + 1);
+        c.slabEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
+        poison(c.uncut, static_cast<std::size_t>(c.slabEnd - c.uncut));
+        held += static_cast<std::int64_t>(kSlabBytes);
+    }
+
+    /// Puts a block of `sizeClass` onto its free list.
+    void putBack(BlockHeader* header, std::size_t sizeClass) {
+        SizeClass& c = classes[sizeClass];
+        header->stamp = 0;
+        header->nextWaiting = c.waiting;
+        c.waiting = header;
+        poison(header, strideOf(sizeClass));
+    }
+
+    void admit(BlockHeader* header, std::uint32_t size) {
         header->stamp = stamp;
         header->size = size;
-        if (first != nullptr) first->previous = header;
-        first = header;
         ++stats.liveBlocks;
         stats.liveBytes += size;
         ++stats.allocations;
     }
 
-    void unlink(BlockHeader* header) {
+    void release(BlockHeader* header) {
         header->stamp = 0;
-        (header->previous != nullptr ? header->previous->next : first) = header->next;
-        if (header->next != nullptr) header->next->previous = header->previous;
         --stats.liveBlocks;
         stats.liveBytes -= header->size;
         ++stats.frees;
+    }
+
+    void linkLarge(LargeLinks* links, std::size_t total) {
+        links->previous = nullptr;
+        links->next = largeBlocks;
+        if (largeBlocks != nullptr) largeBlocks->previous = links;
+        largeBlocks = links;
+        held += static_cast<std::int64_t>(total);
+    }
+
+    void unlinkLarge(LargeLinks* links, std::size_t total) {
+        (links->previous != nullptr ? links->previous->next : largeBlocks) = links->next;
+        if (links->next != nullptr) links->next->previous = links->previous;
+        held -= static_cast<std::int64_t>(total);
+    }
+
+    /// Makes a block taken for `size` bytes of `sizeClass` live; the address to hand out.
+    void* admitClassed(BlockHeader* header, std::uint32_t size, std::size_t sizeClass) {
+        admit(header, size);
+        poison(reinterpret_cast<char*>(header + 1) + size, strideOf(sizeClass) - sizeof(BlockHeader) - size);
+        return header + 1;
+    }
+
+    /// allocMem of a block of `sizeClass` when the class has used up its slab; the call was
+    /// counted already. The slab is taken from the system outside the lock.
+    OXHOST_NOINLINE void* allocateFromNewSlab(std::uint32_t size, std::size_t sizeClass) {
+        auto* slab = static_cast<Slab*>(std::malloc(kSlabBytes));
+        const LockHold hold(lock);
+        if (slab == nullptr) {
+            ++stats.refusedAllocations;
+            return nullptr;
+        }
+        addSlab(slab, sizeClass);
+        return admitClassed(takeClassed(sizeClass), size, sizeClass);
+    }
+
+    /// allocMem of a block larger than every size class: from the system, taken before the
+    /// lock so that the critical section stays short; a refused call gives it back.
+    OXHOST_NOINLINE void* allocateLarge(std::uint32_t size) {
+        const std::size_t total = largeTotal(size);
+        auto* links = total < size ? nullptr : static_cast<LargeLinks*>(std::malloc(total));
+        {
+            const LockHold hold(lock);
+            if (!injectionRefuses() && links != nullptr) {
+                linkLarge(links, total);
+                BlockHeader* header = headerAfter(links);
+                admit(header, size);
+                return header + 1;
+            }
+            ++stats.refusedAllocations;
+        }
+        std::free(links);
+        return nullptr;
+    }
+
+    /// Takes a live large block out of the heap, under the lock; what to give back to the system.
+    OXHOST_NOINLINE LargeLinks* takeOutLarge(BlockHeader* header) {
+        LargeLinks* const links = linksOf(header);
+        const std::size_t total = largeTotal(header->size);
+        release(header);
+        unlinkLarge(links, total);
+        return links;
     }
 
     /// True when `block` is a live block of this heap. A null or misaligned pointer is refused
@@ -124,7 +355,12 @@ struct OxHeap::Impl {
 
 OxHeap::OxHeap(const char* name) : m(new Impl) {
     m->name = name != nullptr ? name : "";
-    m->stamp = reinterpret_cast<std::uintptr_t>(m) ^ kStampKey;
+    // The serial number keeps a later heap at the same address from taking a block of this
+    // one for its own, since the blocks of a slab keep their stamps until reused.
+    static std::atomic<std::uintptr_t> heapsMade{0};
+    const std::uintptr_t serial = heapsMade.fetch_add(1, std::memory_order_relaxed) + 1;
+    m->stamp = (reinterpret_cast<std::uintptr_t>(m) ^ kStampKey) + serial * kSerialStep;
+    if (m->stamp == 0) m->stamp = kStampKey;  // 0 is what a given-back block holds
     HeapList& list = heapList();
     std::lock_guard<std::mutex> lock(list.mutex);
     list.heaps.push_back(this);
@@ -141,66 +377,86 @@ OxHeap::~OxHeap() {
             }
         }
     }
-    if (m->first != nullptr) {
+    if (m->stats.liveBlocks != 0) {
         std::fprintf(stderr, "OxHeap \"%s\": %lld block(s) still live at destruction, given back\n",
                      m->name.c_str(), static_cast<long long>(m->stats.liveBlocks));
         std::fflush(stderr);
-        for (BlockHeader* header = m->first; header != nullptr;) {
-            BlockHeader* next = header->next;
-            header->stamp = 0;
-            std::free(header);
-            header = next;
-        }
+    }
+    // The live blocks go back with the slabs they were cut from, and the large ones one by one.
+    for (LargeLinks* links = m->largeBlocks; links != nullptr;) {
+        LargeLinks* next = links->next;
+        headerAfter(links)->stamp = 0;
+        std::free(links);
+        links = next;
+    }
+    for (Slab* slab = m->slabs; slab != nullptr;) {
+        Slab* next = slab->next;
+        unpoison(slab, kSlabBytes);
+        std::free(slab);
+        slab = next;
     }
     delete m;
 }
 
+// allocMem and freeMem keep to the common case, a block of a size class that waits on its free
+// list or is cut from its slab; taking a slab, large blocks and refused frees are calls of
+// their own, so that the common case stays a few dozen instructions.
 void* OxHeap::allocMem(std::uint32_t size) {
-    const std::size_t total = static_cast<std::size_t>(size) + sizeof(BlockHeader);
-    // The memory is taken before the lock, so that the critical section stays short; a refused
-    // call gives it back.
-    auto* header = total < size ? nullptr : static_cast<BlockHeader*>(std::malloc(total));
+    if (!isClassed(size)) return m->allocateLarge(size);
+    const std::size_t sizeClass = classOf(size);
     {
-        std::lock_guard<std::mutex> lock(m->mutex);
-        if (!m->injectionRefuses() && header != nullptr) {
-            m->link(header, size);
-            return header + 1;
+        const LockHold hold(m->lock);
+        if (m->injectionRefuses()) {
+            ++m->stats.refusedAllocations;
+            return nullptr;
         }
-        ++m->stats.refusedAllocations;
+        if (BlockHeader* header = m->takeClassed(sizeClass)) return m->admitClassed(header, size, sizeClass);
     }
-    std::free(header);
-    return nullptr;
+    return m->allocateFromNewSlab(size, sizeClass);
 }
 
 int OxHeap::freeMem(void* block) {
+    LargeLinks* large = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m->mutex);
+        const LockHold hold(m->lock);
         if (!m->holdsLive(block)) {
             ++m->stats.badFrees;
             return -1;
         }
-        m->unlink(headerOf(block));
+        BlockHeader* const header = headerOf(block);
+        const std::uint32_t size = header->size;
+        if (isClassed(size)) {
+            m->release(header);
+            m->putBack(header, classOf(size));
+            return 0;
+        }
+        large = m->takeOutLarge(header);
     }
-    std::free(headerOf(block));
+    std::free(large);
     return 0;
 }
 
 const char* OxHeap::name() const { return m->name.c_str(); }
 
 OxHeap::Stats OxHeap::stats() const {
-    std::lock_guard<std::mutex> lock(m->mutex);
+    const LockHold hold(m->lock);
     return m->stats;
 }
 
+std::int64_t OxHeap::heldBytes() const {
+    const LockHold hold(m->lock);
+    return m->held;
+}
+
 void OxHeap::failAllocation(std::int64_t nth, bool andAllAfter) {
-    std::lock_guard<std::mutex> lock(m->mutex);
+    const LockHold hold(m->lock);
     m->callsSinceInjection = 0;
     m->failAllAfter = andAllAfter;
     m->failAt = nth > 0 ? nth : 0;
 }
 
 std::int64_t OxHeap::allocationCallsSinceInjection() const {
-    std::lock_guard<std::mutex> lock(m->mutex);
+    const LockHold hold(m->lock);
     return m->callsSinceInjection;
 }
 

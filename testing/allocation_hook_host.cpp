@@ -20,7 +20,8 @@ bool reachesHostCAllocator() {
     static const bool reaches = [] {
         OxHeap heap("allocation hook check");
         const AllocationWatch watch;
-        heap.freeMem(heap.allocMem(16));
+        // Larger than every size class of a heap: taken from the system and given back to it.
+        heap.freeMem(heap.allocMem(4096));
         const AllocationCounts seen = watch.counts();
         return seen.mallocs >= 1 && seen.frees >= 1;
     }();

@@ -102,6 +102,83 @@ TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
 INSTANTIATE_TEST_SUITE_P(Heap, HeapInjectionTest, ::testing::ValuesIn(kInjections),
                          [](const ::testing::TestParamInfo<InjectionCase>& info) { return std::string(info.param.name); });
 
+// Blocks of up to 256 bytes are kept in classes 16 bytes apart: a freed block serves the next
+// allocation of its own class, and only of that.
+struct ReuseCase {
+    const char* name;
+    std::uint32_t freedSize;
+    std::uint32_t nextSize;
+    bool reused;
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.freedSize << " then " << c.nextSize << ")";
+}
+
+const ReuseCase kReuses[] = {
+    {"SameSize", 40, 40, true},
+    {"SameClass", 33, 48, true},
+    {"NoBytesAndSixteenShareTheFirstClass", 0, 16, true},
+    {"LargestClass", 256, 241, true},
+    {"NextClassUp", 48, 49, false},
+    {"NextClassDown", 49, 48, false},
+};
+
+class HeapReuseTest : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(HeapReuseTest, AFreedBlockServesTheNextAllocationOfItsClassOnly) {
+    const ReuseCase& c = GetParam();
+    OxHeap heap("TestHeap");
+    void* freed = heap.allocMem(c.freedSize);
+    ASSERT_NE(freed, nullptr);
+    std::memset(freed, 0x11, c.freedSize);
+    ASSERT_EQ(heap.freeMem(freed), 0);
+    void* next = heap.allocMem(c.nextSize);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next == freed, c.reused);
+    std::memset(next, 0x22, c.nextSize);  // the whole size asked for is the caller's
+    const OxHeap::Stats s = heap.stats();
+    EXPECT_EQ(s.liveBlocks, 1);
+    EXPECT_EQ(s.liveBytes, c.nextSize);
+    EXPECT_EQ(heap.freeMem(next), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heap, HeapReuseTest, ::testing::ValuesIn(kReuses),
+                         [](const ::testing::TestParamInfo<ReuseCase>& info) { return std::string(info.param.name); });
+
+TEST(HeapMemory, SmallBlocksStayForReuseAndLargeOnesGoBack) {
+    OxHeap heap("TestHeap");
+    EXPECT_EQ(heap.heldBytes(), 0);
+
+    // More blocks than one slab holds, twice over: the second round is served by the first
+    // round's blocks, so the heap takes nothing more from the system.
+    std::vector<void*> blocks;
+    auto round = [&] {
+        for (int i = 0; i < 2000; ++i) blocks.push_back(heap.allocMem(100));
+        for (void* block : blocks) ASSERT_EQ(heap.freeMem(block), 0);
+        blocks.clear();
+    };
+    round();
+    const std::int64_t held = heap.heldBytes();
+    EXPECT_GE(held, 2000 * 100);
+    round();
+    EXPECT_EQ(heap.heldBytes(), held);
+
+    // A block larger than every class is the system's again once freed.
+    void* large = heap.allocMem(5000);
+    ASSERT_NE(large, nullptr);
+    std::memset(large, 0x33, 5000);
+    EXPECT_GE(heap.heldBytes(), held + 5000);
+    EXPECT_EQ(heap.freeMem(large), 0);
+    EXPECT_EQ(heap.heldBytes(), held);
+
+    const OxHeap::Stats s = heap.stats();
+    EXPECT_EQ(s.allocations, 4001);
+    EXPECT_EQ(s.frees, 4001);
+    EXPECT_EQ(s.liveBlocks, 0);
+    EXPECT_EQ(s.liveBytes, 0);
+}
+
 TEST(HeapBadFrees, AreRefusedCountedAndHarmless) {
     OxHeap heap("TestHeap");
     OxHeap other("OtherHeap");
@@ -182,11 +259,13 @@ TEST(HeapDestruction, GivesBackLiveBlocksAndSaysHowMany) {
     auto* heap = new OxHeap("TestLeaky");
     heap->allocMem(8);
     heap->allocMem(24);
+    heap->allocMem(4096);  // larger than every size class: a block of the system's
+    heap->freeMem(heap->allocMem(8));  // waiting for reuse, not live
     ::testing::internal::CaptureStderr();
     delete heap;
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("TestLeaky"), std::string::npos) << said;
-    EXPECT_NE(said.find("2 block"), std::string::npos) << said;
+    EXPECT_NE(said.find("3 block"), std::string::npos) << said;
 
     ::testing::internal::CaptureStderr();
     delete new OxHeap("TestTidy");
@@ -194,3 +273,33 @@ TEST(HeapDestruction, GivesBackLiveBlocksAndSaysHowMany) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(HEAP_TEST_ADDRESS_SANITIZER)
+// A block the heap keeps for reuse is still memory nobody may touch, and the bytes of a class
+// beyond the size asked for are not the caller's: the address sanitizer sees both.
+TEST(HeapSanitizerDeathTest, ReportsUseAfterFreeAndWritesPastTheSizeAskedFor) {
+    EXPECT_DEATH(
+        {
+            OxHeap heap("TestHeap");
+            auto* block = static_cast<volatile char*>(heap.allocMem(24));
+            heap.freeMem(const_cast<char*>(block));
+            block[0] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            OxHeap heap("TestHeap");
+            auto* block = static_cast<volatile char*>(heap.allocMem(20));
+            block[20] = 1;
+        },
+        "use-after-poison");
+}
+#endif

@@ -5,6 +5,12 @@
 // refused. allocMem and freeMem may be called from any thread at the same time; the
 // accounting and the failure injection are atomic (one short lock per call, no allocation
 // under it). Construction and destruction are not.
+//
+// Memory: blocks of up to 256 bytes come from slabs the heap takes from the system, in size
+// classes 16 bytes apart; a freed one waits on its class's free list for the next allocMem of
+// that class, so a heap holds at most the memory its live blocks once needed together.
+// Larger blocks come from the system and go back to it when freed. Destruction gives
+// everything back.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +47,9 @@ public:
 
     const char* name() const;
     Stats stats() const;
+    /// Bytes the heap holds from the system: its slabs, whatever of them is in use, and its
+    /// large blocks.
+    std::int64_t heldBytes() const;
 
     /// Makes the `nth` allocMem call from now fail (1 is the next call); with `andAllAfter`,
     /// that call and every later one fail. 0 ends injection.
