@@ -101,7 +101,7 @@ def markdown(results, orma):
             add(f"| single read, {plural(k, label + ' hyperlink')} | {fmt(news)} | {fmt(beyond)} | "
                 f"{fmt(results.value(read, 'skheap_per_link'))} | {fmt(results.value(read, 'malloc_per_link'))} | "
                 f"{fmt(floor_news)} | {fmt(results.value(floor, 'new_per_item'))} |")
-    for growth in ("realloc", "copying"):
+    for growth in ("shipped", "copying"):
         for n in (SET_SIZES[0], SET_SIZES[-1]):
             name = f"SetRead/growth:{growth}/entities:{n}"
             if results.has(name):
@@ -112,7 +112,7 @@ def markdown(results, orma):
 
     add("| Time per hyperlink against that at 1000 entities | 10^4 | 10^5 | 10^6 | target at 10^6 | |")
     add("|---|---|---|---|---|---|")
-    for label, family, targeted in (("set read, realloc growth (shipped)", "SetRead/growth:realloc", True),
+    for label, family, targeted in (("set read, shipped growth", "SetRead/growth:shipped", True),
                                     ("set read, copying growth", "SetRead/growth:copying", False),
                                     ("set count", "SetCount", False)):
         base = f"{family}/entities:{SET_SIZES[0]}"
@@ -124,9 +124,9 @@ def markdown(results, orma):
     add("| Copying growth against shipped growth, set read | " +
         " | ".join(f"10^{int(math.log10(n))}" for n in SET_SIZES) + " |")
     add("|---|" + "---|" * len(SET_SIZES))
-    cells = [results.ratio(f"SetRead/growth:copying/entities:{n}", f"SetRead/growth:realloc/entities:{n}",
+    cells = [results.ratio(f"SetRead/growth:copying/entities:{n}", f"SetRead/growth:shipped/entities:{n}",
                            per_link) for n in SET_SIZES]
-    add("| time per hyperlink, copying / realloc | " + " | ".join(fmt(c, 1) for c in cells) + " |")
+    add("| time per hyperlink, copying / shipped | " + " | ".join(fmt(c, 1) for c in cells) + " |")
     add("")
 
     add("| Other ratios | value |")
@@ -162,7 +162,7 @@ def power_of_ten(n):
 
 def svg(results):
     series = []
-    for growth, colour, label in (("realloc", "#1f77b4", "realloc growth (shipped)"),
+    for growth, colour, label in (("shipped", "#1f77b4", "shipped growth"),
                                   ("copying", "#d62728", "copying growth (the original)")):
         points = [(n, results.value(f"SetRead/growth:{growth}/entities:{n}", "time_per_link", 1e9))
                   for n in SET_SIZES]

@@ -1,4 +1,5 @@
-// OxArray: growth by a fixed step, moves of plain values, and indexes out of range.
+// OxArray: growth by a fixed step, storage moved seldom, moves of plain values, and indexes out
+// of range.
 #include "hyperlink/array.h"
 
 #include <cstdint>
@@ -48,6 +49,26 @@ TEST(OxArrayTest, GrowsByItsGrowLengthNeverByDoubling) {
     std::vector<std::int32_t> expected(17);
     for (std::int32_t i = 0; i < 17; ++i) expected[i] = i;
     EXPECT_EQ(values(array), expected);
+}
+
+// The storage behind the places holds a quarter more at most, so an array that grows by its
+// step again and again moves its elements O(log n) times, not once per step, and never loses
+// one on the way.
+TEST(OxArrayTest, GrowingStepByStepMovesTheStorageLogarithmicallyOften) {
+    IntArray array(0, 8);
+    constexpr std::int32_t kElements = 100000;
+    std::int32_t moves = 0;
+    const std::int32_t* storage = array.begin();
+    for (std::int32_t i = 0; i < kElements; ++i) {
+        ASSERT_EQ(array.append(i), i);
+        if (array.begin() != storage) ++moves;
+        storage = array.begin();
+    }
+    EXPECT_EQ(array.capacity(), kElements);  // still 8 places at a time, as callers see it
+    // 12,500 steps of 8 places; four moves to each doubling of the storage is about 56.
+    EXPECT_LE(moves, 60);
+    EXPECT_GE(moves, 40);
+    for (std::int32_t i = 0; i < kElements; ++i) ASSERT_EQ(array.at(i), i);
 }
 
 TEST(OxArrayTest, RemovalKeepsTheStorage) {

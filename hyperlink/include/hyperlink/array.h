@@ -3,9 +3,10 @@
 //
 // Elements are trivially copyable and are moved bit for bit: the array never constructs,
 // copies or destroys what an element points to. A full array grows to its logical length plus
-// its grow length, never by doubling, and never gives storage back on removal. Storage comes
-// from the ordinary free store (malloc/realloc/free) and moves through oxArrayMoveStorage, one
-// out-of-line function for every element type.
+// its grow length, never by doubling, and never gives storage back on removal: that is what
+// capacity() reports. The storage behind it comes from the ordinary free store and holds
+// oxArrayStoragePlaces(capacity()) places, so that growth within them moves nothing; it moves
+// through oxArrayMoveStorage. Both are out-of-line functions for every element type.
 // Threads: one thread at a time.
 #pragma once
 
@@ -21,6 +22,9 @@
 /// `storage` (null: no storage yet), giving the old block up. Returns null, with `storage`
 /// untouched, when the block cannot be had. `bytes` is not 0.
 void* oxArrayMoveStorage(void* storage, std::size_t keptBytes, std::size_t bytes);
+/// The places an array's storage holds while its physical length is `physicalLength` (0 for 0,
+/// never fewer than `physicalLength`).
+std::int64_t oxArrayStoragePlaces(std::int32_t physicalLength);
 
 template <class T>
 class OxArray {
@@ -144,11 +148,14 @@ bool OxArray<T>::setPhysicalLength(std::int32_t n) {
         logicalLength = 0;
         return true;
     }
-    if (static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T)) return false;
-    const std::size_t kept = static_cast<std::size_t>(logicalLength < n ? logicalLength : n) * sizeof(T);
-    T* moved = static_cast<T*>(oxArrayMoveStorage(data, kept, static_cast<std::size_t>(n) * sizeof(T)));
-    if (moved == nullptr) return false;
-    data = moved;
+    const std::int64_t places = oxArrayStoragePlaces(n);
+    if (data == nullptr || places != oxArrayStoragePlaces(physicalLength)) {
+        if (static_cast<std::uint64_t>(places) > std::numeric_limits<std::size_t>::max() / sizeof(T)) return false;
+        const std::size_t kept = static_cast<std::size_t>(logicalLength < n ? logicalLength : n) * sizeof(T);
+        T* moved = static_cast<T*>(oxArrayMoveStorage(data, kept, static_cast<std::size_t>(places) * sizeof(T)));
+        if (moved == nullptr) return false;
+        data = moved;
+    }
     physicalLength = n;
     if (physicalLength < logicalLength) logicalLength = physicalLength;
     return true;
