@@ -27,8 +27,9 @@ void sharedDisplayStringConstruct() { new (&displayStringStorage.string) SkStrin
 
 void sharedDisplayStringRelease() { displayStringStorage.string.~SkString(); }
 
-OxDbHyperlinkImpl::OxDbHyperlinkImpl()
-    : mName(""), mDescription(""), mSubLocation(""), mNestingLevel(0) {}
+// The texts start on the shared empty representation, as construction from "" would leave
+// them, without the assignment that would take them there.
+OxDbHyperlinkImpl::OxDbHyperlinkImpl() : mNestingLevel(0) {}
 
 OxDbHyperlinkImpl::~OxDbHyperlinkImpl() = default;
 
