@@ -151,7 +151,17 @@ SkString& SkString::operator=(const char* text) {
     return *this;
 }
 
-bool SkString::assign(const char* text) { return assignCharacters(lengthOf(text), text); }
+bool SkString::assign(const char* text) {
+    const std::int32_t length = lengthOf(text);
+    // The common case, a string that holds no block taking a text (every text a read decodes):
+    // a new block and one copy, with nothing to reuse and nothing to let go of.
+    if (length > 0 && isSharedEmpty(header())) {
+        if (!allocateBuffer(length)) return false;
+        std::memcpy(chars, text, static_cast<std::size_t>(length));
+        return true;
+    }
+    return assignCharacters(length, text);
+}
 
 SkString& SkString::operator=(const SkString& other) {
     if (chars == other.chars) return *this;
