@@ -54,66 +54,96 @@ void poison(const void*, std::size_t) {}
 void unpoison(const void*, std::size_t) {}
 #endif
 
-// Lies in front of every block handed out. `stamp` names the owning heap while the block is
-// live and is cleared when it is given back. Its size is a multiple of the strictest scalar
-// alignment, so the block after it is aligned as malloc aligns (at least 8 bytes everywhere
-// this host runs).
-struct alignas(alignof(std::max_align_t)) BlockHeader {
-    std::uintptr_t stamp;
-    union {
-        std::uint32_t size;       // while live: the bytes asked for
-        BlockHeader* nextWaiting;  // while on a free list: the next block on it
-    };
+// Asks for the line at `place` ahead of a write; never faults, also for null.
+inline void prefetchForWrite(const void* place) {
+#if defined(__GNUC__)
+    __builtin_prefetch(place, 1);
+#else
+    (void)place;
+#endif
+}
+
+// Every block is aligned for any scalar type, as malloc's are.
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+// Lies directly in front of every block handed out. `stamp` names the owning heap while the
+// block is live and is cleared when it is given back.
+struct BlockHeader {
+    std::uint32_t stamp;
+    std::uint32_t size;  // bytes asked for
 };
-static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks stay aligned");
-static_assert(alignof(BlockHeader) >= 8, "blocks are at least 8-byte aligned");
+static_assert(sizeof(BlockHeader) == 8, "a header is two 32-bit fields");
+static_assert(kAlignment % sizeof(BlockHeader) == 0, "a header fits in front of an aligned block");
 
 // Every block starts at least this aligned; a pointer that does not cannot be one.
 constexpr std::uintptr_t kBlockAlignment = 8;
-static_assert(kBlockAlignment % alignof(std::uintptr_t) == 0, "a stamp can be read in front of an aligned pointer");
+static_assert(kBlockAlignment % alignof(BlockHeader) == 0, "a stamp can be read in front of an aligned pointer");
 
 // Mixed into the owner's address, so that a stamp is not a value that ordinary data (a null, a
-// small number, a pointer) holds by chance.
-constexpr std::uintptr_t kStampKey = static_cast<std::uintptr_t>(0x9E3779B97F4A7C15ull);
-
+// small number, a pointer) holds by chance; the top bit is always set, so that the size field
+// the C allocator keeps in front of its own blocks never reads as one either.
+constexpr std::uint32_t kStampKey = 0x9E3779B9u;
+constexpr std::uint32_t kStampMark = 0x80000000u;
 // Between the stamps of heaps made one after another: odd, so that serials give distinct stamps.
-constexpr std::uintptr_t kSerialStep = static_cast<std::uintptr_t>(0x2545F4914F6CDD1Dull);
+constexpr std::uint32_t kSerialStep = 0x2545F491u;
 
 BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1; }
+void* blockAfter(BlockHeader* header) { return header + 1; }
 
 // Size classes: a block of up to kLargestClassed bytes is cut from a slab, in the smallest class
-// that holds it; class c holds (c + 1) * kClassStep bytes.
+// that holds it. A block and its header together take (c + 1) * kClassStep bytes in class c, so
+// every block of a slab lies as aligned as the first: class c holds (c + 1) * kClassStep - 8
+// bytes (8, 24, 40, ... 264).
 constexpr std::uint32_t kClassStep = 16;
 constexpr std::uint32_t kLargestClassed = 256;
-constexpr std::size_t kNumClasses = kLargestClassed / kClassStep;
-static_assert(kClassStep % alignof(std::max_align_t) == 0, "every class keeps the blocks after it aligned");
+static_assert(kClassStep % kAlignment == 0, "every class keeps the blocks after it aligned");
 
 constexpr bool isClassed(std::uint32_t size) { return size <= kLargestClassed; }
-constexpr std::size_t classOf(std::uint32_t size) { return size == 0 ? 0 : (size - 1) / kClassStep; }
+constexpr std::size_t classOf(std::uint32_t size) {
+    return (size + kClassStep - sizeof(BlockHeader) - 1) / kClassStep;
+}
 /// Bytes from one block's header to the next one's, in a slab.
-constexpr std::size_t strideOf(std::size_t sizeClass) {
-    return sizeof(BlockHeader) + (sizeClass + 1) * kClassStep;
+constexpr std::size_t strideOf(std::size_t sizeClass) { return (sizeClass + 1) * kClassStep; }
+constexpr std::size_t kNumClasses = classOf(kLargestClassed) + 1;
+static_assert(strideOf(classOf(kLargestClassed)) - sizeof(BlockHeader) >= kLargestClassed, "the largest class holds its size");
+static_assert(strideOf(0) - sizeof(BlockHeader) >= sizeof(void*), "a waiting block holds its free-list link");
+
+/// The next block on the free list `header` waits on, kept in the block's first bytes.
+BlockHeader* nextWaiting(BlockHeader* header) {
+    BlockHeader* next;
+    std::memcpy(&next, blockAfter(header), sizeof next);
+    return next;
+}
+void setNextWaiting(BlockHeader* header, BlockHeader* next) {
+    std::memcpy(blockAfter(header), &next, sizeof next);
 }
 
-// A slab: this header, then blocks of one class cut from it front to back. The slabs of a heap
-// form a list, so that destruction gives them back.
-struct alignas(alignof(std::max_align_t)) Slab {
+// A slab: this header, then blocks of one class cut from it front to back, the first at
+// kFirstBlockHeader so that its block is aligned. The slabs of a heap form a list, so that
+// destruction gives them back.
+struct Slab {
     Slab* next;
 };
+constexpr std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+constexpr std::size_t kFirstBlockHeader = roundUp(sizeof(Slab) + sizeof(BlockHeader), kAlignment) - sizeof(BlockHeader);
 constexpr std::size_t kSlabBytes = 64 * 1024;
-static_assert(sizeof(Slab) + strideOf(kNumClasses - 1) <= kSlabBytes, "a slab holds a block of every class");
+static_assert(kFirstBlockHeader + strideOf(kNumClasses - 1) <= kSlabBytes, "a slab holds a block of every class");
 
 // A large block has two links in front of its header: the live large blocks of a heap form a
-// doubly linked list, so that freeMem unlinks in constant time and destruction finds them.
-struct alignas(alignof(std::max_align_t)) LargeLinks {
+// doubly linked list, so that freeMem unlinks in constant time and destruction finds them. The
+// links and the header take kLargePrefix bytes, so the block after them is aligned.
+struct LargeLinks {
     LargeLinks* previous;
     LargeLinks* next;
 };
-std::size_t largeTotal(std::uint32_t size) {
-    return sizeof(LargeLinks) + sizeof(BlockHeader) + static_cast<std::size_t>(size);
+constexpr std::size_t kLargePrefix = roundUp(sizeof(LargeLinks) + sizeof(BlockHeader), kAlignment);
+std::size_t largeTotal(std::uint32_t size) { return kLargePrefix + static_cast<std::size_t>(size); }
+LargeLinks* linksOf(BlockHeader* header) {
+    return reinterpret_cast<LargeLinks*>(reinterpret_cast<char*>(blockAfter(header)) - kLargePrefix);
 }
-LargeLinks* linksOf(BlockHeader* header) { return reinterpret_cast<LargeLinks*>(header) - 1; }
-BlockHeader* headerAfter(LargeLinks* links) { return reinterpret_cast<BlockHeader*>(links + 1); }
+BlockHeader* headerAfter(LargeLinks* links) {
+    return headerOf(reinterpret_cast<char*>(links) + kLargePrefix);
+}
 
 // The lock of one heap. Its critical sections are a few dozen instructions that call nothing
 // that can block, so a plain flag is enough: taking it free costs one atomic exchange and
@@ -191,10 +221,10 @@ struct OxHeap::Impl {
     // Guards everything below. One short critical section per allocMem and freeMem, with no
     // allocation inside it: a slab or a large block is taken from the system outside it.
     mutable ShortLock lock;
-    std::uintptr_t stamp = 0;  // what the headers of this heap's live blocks hold
+    std::uint32_t stamp = 0;  // what the headers of this heap's live blocks hold
 
-    // Per size class: the freed blocks waiting for reuse (newest first, linked through their
-    // headers), and the part of the newest slab of that class not cut yet.
+    // Per size class: the freed blocks waiting for reuse (newest first, each holding the link to
+    // the next), and the part of the newest slab of that class not cut yet.
     struct SizeClass {
         BlockHeader* waiting = nullptr;
         char* uncut = nullptr;
@@ -225,7 +255,10 @@ struct OxHeap::Impl {
         if (c.waiting != nullptr) {
             BlockHeader* header = c.waiting;
             unpoison(header, stride);
-            c.waiting = header->nextWaiting;
+            c.waiting = nextWaiting(header);
+            // A list left by a large collection lies far apart: the next block is asked for now,
+            // long before it is handed out and written.
+            prefetchForWrite(c.waiting);
             return header;
         }
         if (static_cast<std::size_t>(c.slabEnd - c.uncut) < stride) return nullptr;
@@ -249,7 +282,7 @@ struct OxHeap::Impl {
         }
         slab->next = slabs;
         slabs = slab;
-        c.uncut = reinterpret_cast<char*>(slab + 1);
+        c.uncut = reinterpret_cast<char*>(slab) + kFirstBlockHeader;
         c.slabEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
         poison(c.uncut, static_cast<std::size_t>(c.slabEnd - c.uncut));
         held += static_cast<std::int64_t>(kSlabBytes);
@@ -259,7 +292,8 @@ struct OxHeap::Impl {
     void putBack(BlockHeader* header, std::size_t sizeClass) {
         SizeClass& c = classes[sizeClass];
         header->stamp = 0;
-        header->nextWaiting = c.waiting;
+        unpoison(header, strideOf(sizeClass));  // the link goes where the caller's bytes may have ended
+        setNextWaiting(header, c.waiting);
         c.waiting = header;
         poison(header, strideOf(sizeClass));
     }
@@ -296,8 +330,8 @@ struct OxHeap::Impl {
     /// Makes a block taken for `size` bytes of `sizeClass` live; the address to hand out.
     void* admitClassed(BlockHeader* header, std::uint32_t size, std::size_t sizeClass) {
         admit(header, size);
-        poison(reinterpret_cast<char*>(header + 1) + size, strideOf(sizeClass) - sizeof(BlockHeader) - size);
-        return header + 1;
+        poison(static_cast<char*>(blockAfter(header)) + size, strideOf(sizeClass) - sizeof(BlockHeader) - size);
+        return blockAfter(header);
     }
 
     /// allocMem of a block of `sizeClass` when the class has used up its slab; the call was
@@ -324,7 +358,7 @@ struct OxHeap::Impl {
                 linkLarge(links, total);
                 BlockHeader* header = headerAfter(links);
                 admit(header, size);
-                return header + 1;
+                return blockAfter(header);
             }
             ++stats.refusedAllocations;
         }
@@ -349,7 +383,7 @@ struct OxHeap::Impl {
             return false;
         // Found by address arithmetic alone: no header object is assumed where there may be none.
         const char* stampPlace = static_cast<const char*>(block) - sizeof(BlockHeader) + offsetof(BlockHeader, stamp);
-        return *reinterpret_cast<const volatile std::uintptr_t*>(stampPlace) == stamp;
+        return *reinterpret_cast<const volatile std::uint32_t*>(stampPlace) == stamp;
     }
 };
 
@@ -357,10 +391,11 @@ OxHeap::OxHeap(const char* name) : m(new Impl) {
     m->name = name != nullptr ? name : "";
     // The serial number keeps a later heap at the same address from taking a block of this
     // one for its own, since the blocks of a slab keep their stamps until reused.
-    static std::atomic<std::uintptr_t> heapsMade{0};
-    const std::uintptr_t serial = heapsMade.fetch_add(1, std::memory_order_relaxed) + 1;
-    m->stamp = (reinterpret_cast<std::uintptr_t>(m) ^ kStampKey) + serial * kSerialStep;
-    if (m->stamp == 0) m->stamp = kStampKey;  // 0 is what a given-back block holds
+    static std::atomic<std::uint32_t> heapsMade{0};
+    const std::uint32_t serial = heapsMade.fetch_add(1, std::memory_order_relaxed) + 1;
+    const auto address = reinterpret_cast<std::uintptr_t>(m);
+    const auto folded = static_cast<std::uint32_t>(address ^ (address >> 16 >> 16));
+    m->stamp = ((folded ^ kStampKey) + serial * kSerialStep) | kStampMark;
     HeapList& list = heapList();
     std::lock_guard<std::mutex> lock(list.mutex);
     list.heaps.push_back(this);

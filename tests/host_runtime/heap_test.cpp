@@ -102,8 +102,9 @@ TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
 INSTANTIATE_TEST_SUITE_P(Heap, HeapInjectionTest, ::testing::ValuesIn(kInjections),
                          [](const ::testing::TestParamInfo<InjectionCase>& info) { return std::string(info.param.name); });
 
-// Blocks of up to 256 bytes are kept in classes 16 bytes apart: a freed block serves the next
-// allocation of its own class, and only of that.
+// Blocks of up to 256 bytes are kept in classes 16 bytes apart, of 8, 24, 40, ... bytes (with the
+// 8-byte header each a multiple of 16): a freed block serves the next allocation of its own
+// class, and only of that.
 struct ReuseCase {
     const char* name;
     std::uint32_t freedSize;
@@ -117,11 +118,11 @@ void PrintTo(const ReuseCase& c, std::ostream* os) {
 
 const ReuseCase kReuses[] = {
     {"SameSize", 40, 40, true},
-    {"SameClass", 33, 48, true},
-    {"NoBytesAndSixteenShareTheFirstClass", 0, 16, true},
-    {"LargestClass", 256, 241, true},
-    {"NextClassUp", 48, 49, false},
-    {"NextClassDown", 49, 48, false},
+    {"SameClass", 25, 40, true},
+    {"NoBytesAndEightShareTheFirstClass", 0, 8, true},
+    {"LargestClass", 256, 249, true},
+    {"NextClassUp", 40, 41, false},
+    {"NextClassDown", 41, 40, false},
 };
 
 class HeapReuseTest : public ::testing::TestWithParam<ReuseCase> {};
