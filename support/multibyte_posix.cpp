@@ -2,7 +2,6 @@
 // single-byte unless a test switches on the double-byte code page 932.
 #include "support/multibyte.h"
 
-#include <cstring>
 
 namespace {
 
@@ -21,12 +20,6 @@ std::size_t multibyteCharacterLength(const char* text) {
 
 const char* multibyteNextCharacter(const char* text) {
     return text + multibyteCharacterLength(text);
-}
-
-std::int32_t textByteLength(const char* text) {
-    if (text == nullptr) return 0;
-    const std::size_t length = std::strlen(text);
-    return length > INT32_MAX ? -1 : static_cast<std::int32_t>(length);
 }
 
 int multibyteCodePage() { return currentCodePage; }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 /// The single-byte code page: every byte is one character.
 constexpr int kSingleByteCodePage = 0;
@@ -22,8 +23,17 @@ std::size_t multibyteCharacterLength(const char* text);
 /// that must stop at the zero checks for it itself.
 const char* multibyteNextCharacter(const char* text);
 /// Bytes before the first zero byte of `text`; 0 for null. -1 for a text longer than a 32-bit
-/// signed count holds.
+/// signed count holds. Every assignment of a text to a string measures it, so where the C
+/// runtime's own strlen does the measuring it is inline here.
+#if defined(_WIN32)
 std::int32_t textByteLength(const char* text);
+#else
+inline std::int32_t textByteLength(const char* text) {
+    if (text == nullptr) return 0;
+    const std::size_t length = std::strlen(text);
+    return length > INT32_MAX ? -1 : static_cast<std::int32_t>(length);
+}
+#endif
 
 /// The process's multibyte code page, as setMultibyteCodePage takes it.
 int multibyteCodePage();
