@@ -8,14 +8,23 @@
 //   malloc_per_link  malloc and realloc calls: the growable arrays' storage, and the slabs the
 //                    string heap takes from the system (none once it is warm)
 // Each benchmark measures one operation in its steady state. Run each in a process of its
-// own (scripts/bench.sh does): the state that one operation leaves in the allocator changes
+// own (scripts/bench.sh does): the state that one operation leaves in the allocators changes
 // the cost of the next, so two operations compared in one process compare allocator states.
+// The reads are measured in three states, named in the benchmark (`state:`):
+//   fresh     a process that has done nothing else
+//   churned   a process that first built a drawing of 10^5 entities, read it as a set, deleted
+//             the result and destroyed the drawing, as a session that worked before leaves it
+//   threaded  a fresh process with a second thread alive, so that the allocators take their
+//             locks (the C library's and the string heap's)
 // The program is built once per form of the array's growth; ORMA_BENCH_GROWTH names it.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "bench_world.h"
 #include "testing/allocation_hook.h"
@@ -73,17 +82,72 @@ void readWalkDelete(OxDbEntityHyperlinkPE* extension, Source& source, std::int64
     delete collection;
 }
 
+// --- Allocator states ------------------------------------------------------------------------
+
+enum class AllocatorState { kFresh, kChurned, kThreaded };
+
+struct NamedState {
+    const char* name;
+    AllocatorState state;
+};
+constexpr NamedState kFresh{"fresh", AllocatorState::kFresh};
+constexpr NamedState kChurned{"churned", AllocatorState::kChurned};
+constexpr NamedState kThreaded{"threaded", AllocatorState::kThreaded};
+
+/// The entities of the drawing whose set read churns the allocators.
+constexpr std::int32_t kChurnEntities = 100000;
+
+/// Puts the process into an allocator state before a benchmark builds anything of its own, and
+/// keeps it there for the scope's length.
+class AllocatorStateScope {
+public:
+    explicit AllocatorStateScope(AllocatorState state) {
+        if (state == AllocatorState::kChurned) churn();
+        if (state == AllocatorState::kThreaded) other = std::thread([this] { waitForTheEnd(); });
+    }
+    ~AllocatorStateScope() {
+        if (!other.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+        }
+        woken.notify_one();
+        other.join();
+    }
+    AllocatorStateScope(const AllocatorStateScope&) = delete;
+    AllocatorStateScope& operator=(const AllocatorStateScope&) = delete;
+
+private:
+    static void churn();
+    void waitForTheEnd() {
+        std::unique_lock<std::mutex> lock(mutex);
+        woken.wait(lock, [this] { return ended; });
+    }
+
+    std::thread other;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool ended = false;
+};
+
 OxDbObject* openObject(OxDbObjectId id, OxDb::OpenMode mode) {
     OxDbObject* object = nullptr;
     if (oxdbOpenOxDbObject(object, id, mode) != Orma::eOk) fail("cannot open an object");
     return object;
 }
 
+void AllocatorStateScope::churn() {
+    ObjectSetWorld world(kChurnEntities);
+    OxDbObjectIdArray* ids = &world.ids;
+    readWalkDelete(hyperlinkExtension(), ids, world.hyperlinksInSet());
+}
+
 // --- One object -----------------------------------------------------------------------------
 
 /// getHyperlinkCollection of one object holding k hyperlinks, the caller's walk and the
 /// deletion of the collection.
-void singleObjectRead(benchmark::State& state, EntryShape shape) {
+void singleObjectRead(benchmark::State& state, EntryShape shape, AllocatorState allocators) {
+    const AllocatorStateScope inState(allocators);
     const auto k = static_cast<std::int32_t>(state.range(0));
     SingleObjectWorld world(k, shape);
     OxDbObject* object = openObject(world.entity, OxDb::kForRead);
@@ -98,7 +162,8 @@ void singleObjectRead(benchmark::State& state, EntryShape shape) {
 
 /// The floor of a read: the host's fresh copy of the object's "PE_URL" data, the walk of that
 /// list and its release. No read through the module can cost less.
-void singleObjectFloor(benchmark::State& state, EntryShape shape) {
+void singleObjectFloor(benchmark::State& state, EntryShape shape, AllocatorState allocators) {
+    const AllocatorStateScope inState(allocators);
     const auto k = static_cast<std::int32_t>(state.range(0));
     SingleObjectWorld world(k, shape);
     OxDbObject* object = openObject(world.entity, OxDb::kForRead);
@@ -169,7 +234,8 @@ void displayString(benchmark::State& state, bool formatted) {
 // --- Object sets ----------------------------------------------------------------------------
 
 /// The object-set getHyperlinkCollection over N entities, the caller's walk and the deletion.
-void objectSetRead(benchmark::State& state) {
+void objectSetRead(benchmark::State& state, AllocatorState allocators) {
+    const AllocatorStateScope inState(allocators);
     ObjectSetWorld& world = objectSetWorld(static_cast<std::int32_t>(state.range(0)));
     OxDbObjectIdArray* ids = &world.ids;
     OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
@@ -213,21 +279,34 @@ void objectSetHas(benchmark::State& state) {
 
 void registerAll() {
     const std::string growth = ORMA_BENCH_GROWTH;
-    for (const auto& shape : {std::make_pair("full", EntryShape::kFull),
-                              std::make_pair("name_only", EntryShape::kNameOnly)}) {
-        const std::string suffix = std::string("/entries:") + shape.first;
-        benchmark::RegisterBenchmark(("SingleRead" + suffix).c_str(), singleObjectRead, shape.second)
-            ->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
-        benchmark::RegisterBenchmark(("SingleFloor" + suffix).c_str(), singleObjectFloor, shape.second)
-            ->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+    // The single reads in every state, the name-only ones (no target) fresh only.
+    for (const NamedState& named : {kFresh, kChurned, kThreaded}) {
+        for (const auto& shape : {std::make_pair("full", EntryShape::kFull),
+                                  std::make_pair("name_only", EntryShape::kNameOnly)}) {
+            if (shape.second == EntryShape::kNameOnly && named.state != AllocatorState::kFresh) continue;
+            const std::string suffix = std::string("/state:") + named.name + "/entries:" + shape.first;
+            benchmark::RegisterBenchmark(("SingleRead" + suffix).c_str(), singleObjectRead, shape.second,
+                                         named.state)
+                ->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+            benchmark::RegisterBenchmark(("SingleFloor" + suffix).c_str(), singleObjectFloor, shape.second,
+                                         named.state)
+                ->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+        }
     }
     benchmark::RegisterBenchmark("SingleStore", singleObjectStore)->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
     benchmark::RegisterBenchmark("DisplayString/shared", displayString, false);
     benchmark::RegisterBenchmark("DisplayString/formatted", displayString, true);
-    for (auto* family : {benchmark::RegisterBenchmark(("SetRead/growth:" + growth).c_str(), objectSetRead),
-                         benchmark::RegisterBenchmark("SetCount", objectSetCount),
+    // The set reads fresh and churned; 10^7 entities with the shipped growth only (the copying
+    // growth would take hours there). At least two timed reads of 10^6.
+    for (const NamedState& named : {kFresh, kChurned}) {
+        auto* family = benchmark::RegisterBenchmark(
+            ("SetRead/growth:" + growth + "/state:" + named.name).c_str(), objectSetRead, named.state);
+        family->ArgName("entities")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
+        if (growth != "copying") family->Arg(10000000);
+        family->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    }
+    for (auto* family : {benchmark::RegisterBenchmark("SetCount", objectSetCount),
                          benchmark::RegisterBenchmark("SetHas", objectSetHas)}) {
-        // At least two timed reads of 10^6 with the shipped growth.
         family->ArgName("entities")->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
             ->Unit(benchmark::kMillisecond)->MinTime(2.0);
     }

@@ -5,17 +5,21 @@
 # (hyperlinks/, copying_growth/, strings/), orma_figure.json, load_figure.json, report.md,
 # time_per_link.svg and the programs' own messages in log.txt; replace_figure.json and
 # replace_figure.md for orma replace.
-#   scripts/bench.sh                        five rounds (about half an hour)
+#   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
-# is; ORMA_BENCH_CPU=n runs every round on core n instead of the quickest one.
+# is; ORMA_BENCH_CPU=n runs every round on core n instead of the quickest one;
+# ORMA_BENCH_LARGE_ROUNDS=n runs the set reads of 10^7 entities in the first n rounds (default 2;
+# 0 leaves them out: each process needs about 10 GB of memory and two minutes).
 #
 # A round runs every benchmark once, each in a process of its own: the state one operation leaves
-# in the allocator changes the cost of the next. All processes of a round run on one core, the
-# one that runs a short calibration quickest at the start of the round (on shared machines the
-# cores differ by up to two times, and that changes over minutes). Ratios are taken within a
-# round and the report gives the median over the rounds. The copying growth runs in the first
-# three rounds only: one read of 10^6 entities takes tens of seconds with it.
+# in the allocators changes the cost of the next, and the reads are measured in named states of
+# their own (fresh, churned, threaded; see bench/hyperlink_bench.cpp). All processes of a round
+# run on one core, the one that runs a short calibration quickest at the start of the round (on
+# shared machines the cores differ by up to two times, and that changes over minutes). Ratios
+# are taken within a round; the report gives the median, the lowest and the highest round. The
+# copying growth runs in the first three rounds only, fresh only and up to 10^6 entities: one read
+# of 10^6 entities takes tens of seconds with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -38,6 +42,7 @@ rm -rf "$results"
 mkdir -p "$results"
 log=$results/log.txt
 rounds=${ORMA_BENCH_ROUNDS:-5}
+large_rounds=${ORMA_BENCH_LARGE_ROUNDS:-2}
 
 # The core for one round: ORMA_BENCH_CPU, else the one that runs the host's list copy quickest.
 pick_core() {
@@ -46,7 +51,7 @@ pick_core() {
   local core best="" best_time=""
   for ((core = 0; core < $(nproc); ++core)); do
     local seconds
-    seconds=$(taskset -c "$core" "$bin/orma_bench" --benchmark_filter='^SingleFloor/entries:full/links:10$' \
+    seconds=$(taskset -c "$core" "$bin/orma_bench" --benchmark_filter='^SingleFloor/state:fresh/entries:full/links:10$' \
                 --benchmark_min_time=0.05 --benchmark_format=json 2>>"$log" |
               python3 -c 'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["cpu_time"])')
     if [ -z "$best_time" ] || python3 -c "import sys; sys.exit(0 if $seconds < $best_time else 1)"; then
@@ -56,14 +61,16 @@ pick_core() {
   echo "$best"
 }
 
-# run_each PROGRAM FILTER ROUND FOLDER CORE: every benchmark of PROGRAM that FILTER selects, each
-# in a process of its own on CORE; one JSON per process in FOLDER.
+# run_each PROGRAM FILTER ROUND FOLDER CORE [SKIP]: every benchmark of PROGRAM that FILTER
+# selects and SKIP (a regular expression for grep -E) does not, each in a process of its own on
+# CORE; one JSON per process in FOLDER.
 run_each() {
-  local program=$1 filter=$2 round=$3 folder=$4 core=$5 index=0 name
+  local program=$1 filter=$2 round=$3 folder=$4 core=$5 skip=${6:-} index=0 name
   local names=() pin=()
   [ -n "$core" ] && pin=(taskset -c "$core")
   mkdir -p "$folder"
-  mapfile -t names < <("$program" --benchmark_list_tests --benchmark_filter="$filter")
+  mapfile -t names < <("$program" --benchmark_list_tests --benchmark_filter="$filter" |
+                       { if [ -n "$skip" ]; then grep -Ev "$skip" || true; else cat; fi; })
   for name in "${names[@]}"; do
     index=$((index + 1))
     if ! "${pin[@]}" "$program" --benchmark_filter="^${name}\$" --benchmark_out_format=json \
@@ -76,10 +83,12 @@ run_each() {
 
 for ((round = 1; round <= rounds; ++round)); do
   core=$(pick_core)
-  echo "=== round $round of $rounds, on core ${core:-(any)}"
-  run_each "$bin/orma_bench" . "$round" "$results/hyperlinks" "$core"
+  echo "=== round $round of $rounds, on core ${core:-(any)}, $(uptime | sed "s/.*load/load/")"
+  large=''
+  [ "$round" -gt "$large_rounds" ] && large='/entities:10000000/'
+  run_each "$bin/orma_bench" . "$round" "$results/hyperlinks" "$core" "$large"
   if [ "$round" -le 3 ]; then
-    run_each "$bin/orma_bench_copying_growth" '^SetRead/' "$round" "$results/copying_growth" "$core"
+    run_each "$bin/orma_bench_copying_growth" '^SetRead/.*/state:fresh/' "$round" "$results/copying_growth" "$core"
   fi
   run_each "$bin/orma_bench_string" . "$round" "$results/strings" "$core"
 done
