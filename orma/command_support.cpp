@@ -6,6 +6,7 @@
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
 #include "host/drawing/message_text.h"
+#include "host/drawing/opened_object.h"
 #include "terminal_text.h"
 
 int usageError(const std::string& message) {
@@ -58,3 +59,12 @@ bool loadOrComplain(const std::string& file, std::unique_ptr<OxDbDatabase>& db) 
     return false;
 }
 
+std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db) {
+    std::vector<OxDbObjectId> ids;
+    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
+        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+        const OxDbEntity* entity = open.as<OxDbEntity>();
+        if (entity != nullptr && !entity->isErased()) ids.push_back(entity->objectId());
+    }
+    return ids;
+}

@@ -1,11 +1,13 @@
 // What orma's commands share: the usage-error message, handles from the command line, loading
-// a drawing for reading, and what a run saved.
+// a drawing for reading, the entities a command reads when it is given no handles, and what a
+// run saved.
 // Threads: the main thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/database.h"
 #include "host/drawing/drawing_file.h"
@@ -34,3 +36,6 @@ void noteSavedDrawing(const std::string& path);
 /// Loads `file` for reading; false, with the loader's message on standard error, when it fails
 /// (std::bad_alloc when memory ran out).
 bool loadOrComplain(const std::string& file, std::unique_ptr<OxDbDatabase>& db);
+
+/// Every entity of the drawing that is not erased, in file order.
+std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db);

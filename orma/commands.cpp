@@ -18,17 +18,6 @@
 
 namespace {
 
-// Every entity of the drawing that is not erased, in file order.
-std::vector<OxDbObjectId> liveEntities(const OxDbDatabase& db) {
-    std::vector<OxDbObjectId> ids;
-    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
-        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
-        const OxDbEntity* entity = open.as<OxDbEntity>();
-        if (entity != nullptr && !entity->isErased()) ids.push_back(entity->objectId());
-    }
-    return ids;
-}
-
 void printStatusIfFailed(Orma::ErrorStatus status) {
     if (status != Orma::eOk) std::printf("%s\n", statusLine(status).c_str());
 }
