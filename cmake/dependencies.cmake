@@ -32,6 +32,10 @@ endmacro()
 if(ORMA_BUILD_ORMA)
   orma_find_header_package(nlohmann_json nlohmann_json::nlohmann_json)
   orma_find_header_package(CLI11 CLI11::CLI11)
+  if(ORMA_LINK_CHECK)
+    # RFC 3986 URIs for orma check and report (Debian's liburiparser-dev).
+    find_package(uriparser 0.9 CONFIG REQUIRED)
+  endif()
 endif()
 
 if(ORMA_BUILD_TESTS)

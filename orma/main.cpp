@@ -8,6 +8,8 @@
 //   orma export FILE [--csv]
 //   orma import FILE LINKS.csv [--dry-run] [--json] [--wait SECONDS]
 //   orma info FILE [--json]
+//   orma check FILE [HANDLE ...] [--base DIR] [--json]      (native build only)
+//   orma report FILE [-o REPORT.html] [--base DIR]          (native build only)
 //   orma --version
 // Every command but info loads the module (--module PATH, by default the one built beside
 // orma) through the host's dynamic linker and unloads it before orma exits.
@@ -35,6 +37,9 @@
 #include "object_edits.h"
 #include "replace.h"
 #include "transfer.h"
+#if defined(ORMA_LINK_CHECK)
+#include "link_commands.h"
+#endif
 
 namespace {
 
@@ -229,6 +234,11 @@ int runOrma(int argc, char** argv) {
     info->add_option("file", infoFile, "The drawing file")->required();
     info->add_flag("--json", infoJson, "Print one JSON document");
 
+#if defined(ORMA_LINK_CHECK)
+    LinkCommands linkCommands;
+    addLinkCommands(app, linkCommands);
+#endif
+
     std::vector<std::string> arguments;
     std::string error;
     if (!programArguments(argc, argv, arguments, error) || !prepareArguments(app, arguments, error))
@@ -264,6 +274,10 @@ int runOrma(int argc, char** argv) {
     if (exportApp->parsed()) return withOutputChecked(runExport(exportCommand, extension));
     if (replaceApp->parsed()) return saving(runReplace(replace, extension));
     if (importApp->parsed()) return saving(runImport(importCommand, extension));
+#if defined(ORMA_LINK_CHECK)
+    int linkExit = kExitUsage;
+    if (runLinkCommand(linkCommands, extension, linkExit)) return withOutputChecked(linkExit);
+#endif
     for (const ReadCommand* command : {&list, &count, &has}) {
         const char* name = command == &list ? "list" : command == &count ? "count" : "has";
         if (app.get_subcommand(name)->parsed()) return withOutputChecked(runRead(*command, extension));

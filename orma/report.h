@@ -24,6 +24,8 @@ void printTable(std::FILE* out, const std::vector<std::string>& header,
 /// The same table as text.
 std::string tableText(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
                       const std::string& indent);
+/// A handle as a table shows it: its text, or "?" for 0 (a row that could not be attributed).
+std::string handleCell(std::uint64_t handle);
 /// The table of hyperlink rows: handle, index, block, read from, level, name, description,
 /// sub-location, display text ("?" where a row could not be attributed).
 void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent);

@@ -152,3 +152,5 @@ std::string padded(const std::string& text, std::size_t width) {
     const std::size_t has = displayWidth(text);
     return has >= width ? text : text + std::string(width - has, ' ');
 }
+
+std::size_t decodeUtf8(const std::string& text, std::size_t at, char32_t& c) { return decode(text, at, c); }

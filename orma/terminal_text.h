@@ -30,3 +30,8 @@ bool isUtf8(const std::string& text);
 
 /// `text` followed by spaces up to `width` columns (nothing added when it is as wide already).
 std::string padded(const std::string& text, std::size_t width);
+
+/// The code point of the UTF-8 sequence at `text[at]` in `c`, and its length in bytes; 0 when
+/// the bytes there are not a well-formed sequence (overlong, a surrogate, beyond U+10FFFF, cut
+/// short). `at` must be within `text`.
+std::size_t decodeUtf8(const std::string& text, std::size_t at, char32_t& c);

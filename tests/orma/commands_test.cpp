@@ -335,6 +335,16 @@ const UsageCase kUsageCases[] = {
     {"not_a_handle", {"has", "FILE", "xyz"}, "\"xyz\" is not a handle"},
     {"zero_handle", {"list", "FILE", "0"}, "\"0\" is not a handle"},
     {"missing_file", {"list", "no-such-drawing.json"}, "no-such-drawing.json: cannot open"},
+#if defined(ORMA_LINK_CHECK)
+    {"check_unknown_handle", {"check", "FILE", "13", "99", "--json"}, "unknown handle 99"},
+    {"check_not_a_handle", {"check", "FILE", "x1"}, "\"x1\" is not a handle"},
+    {"check_base_is_missing", {"check", "FILE", "--base", "no-such-folder", "--json"}, "--base no-such-folder"},
+    {"check_base_is_a_file", {"check", "FILE", "--base", "FILE"}, "not a folder"},
+    {"check_missing_file", {"check", "no-such-drawing.json"}, "no-such-drawing.json: cannot open"},
+    {"check_without_file", {"check"}, "file is required"},
+    {"report_missing_file", {"report", "no-such-drawing.json", "-o", "x.html"}, "no-such-drawing.json: cannot open"},
+    {"report_unknown_option", {"report", "FILE", "--json"}, "--json"},
+#endif
     {"description_before_link", {"set", "FILE", "13", "--description", "d"}, "--description must follow the --link"},
     {"sub_location_twice", {"set", "FILE", "13", "--link", "a", "--sub-location", "s", "--sub-location", "t"},
      "--sub-location given twice"},

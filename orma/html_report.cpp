@@ -1,0 +1,249 @@
+#include "html_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <system_error>
+#include <unordered_set>
+
+#include "host/drawing/handle_text.h"
+#include "check_command.h"
+#include "command_support.h"
+#include "module_messages.h"
+#include "report.h"
+#include "report_page_assets.h"
+#include "terminal_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+std::string handleOrQuestion(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }
+
+std::size_t objectsWithLinks(const LinkCheck& check) {
+    std::unordered_set<std::uint64_t> holders;
+    for (const CheckedLink& link : check.links)
+        if (link.row.handle != 0) holders.insert(link.row.handle);
+    return holders.size();
+}
+
+void appendCell(std::string& out, const char* cssClass, const std::string& text) {
+    out += cssClass != nullptr ? std::string("<td class=\"") + cssClass + "\">" : std::string("<td>");
+    appendHtmlText(out, text);
+    out += "</td>";
+}
+
+void appendCount(std::string& out, const char* id, const char* label, std::size_t count, bool bad) {
+    out += bad && count != 0 ? "<div class=\"bad\">" : "<div>";
+    out += std::string("<dt>") + label + "</dt><dd id=\"" + id + "\">" + std::to_string(count) + "</dd></div>\n";
+}
+
+void appendCheckCell(std::string& out, const TargetCheck& target) {
+    switch (target.verdict) {
+    case TargetVerdict::kOk: out += "<td class=\"check ok\"><span class=\"verdict\">ok</span></td>"; return;
+    case TargetVerdict::kBroken: out += "<td class=\"check broken\"><span class=\"verdict\">broken</span>"; break;
+    case TargetVerdict::kNotChecked:
+        out += "<td class=\"check unchecked\"><span class=\"verdict\">not checked here</span>";
+        break;
+    }
+    out += "<span class=\"why\">";
+    appendHtmlText(out, target.reason);
+    out += "</span></td>";
+}
+
+void appendLinkRow(std::string& out, const CheckedLink& link) {
+    const HyperlinkRow& row = link.row;
+    const bool attributed = row.handle != 0;
+    out += link.target.broken() ? "<tr class=\"broken\">" : "<tr>";
+    appendCell(out, "handle", handleOrQuestion(row.handle));
+    appendCell(out, "class", attributed ? row.objectClass : "?");
+    appendCell(out, "block", row.blockName);
+    appendCell(out, "handle", handleOrQuestion(attributed ? row.readFrom : 0));
+    appendCell(out, "level", std::to_string(row.nestingLevel));
+    if (link.target.href.empty()) {
+        appendCell(out, "name", row.name);
+    } else {
+        out += "<td class=\"name\"><a href=\"";
+        appendHtmlText(out, link.target.href);
+        out += "\" rel=\"noreferrer\">";
+        appendHtmlText(out, row.name);
+        out += "</a></td>";
+    }
+    appendCell(out, nullptr, row.description);
+    appendCell(out, nullptr, row.subLocation);
+    appendCell(out, nullptr, row.displayString);
+    appendCheckCell(out, link.target);
+    out += "</tr>\n";
+}
+
+const char* const kColumns[][2] = {
+    {"Handle", "handle"},     {"Class", "text"},       {"Block", "text"},        {"Read from", "handle"},
+    {"Level", "number"},      {"Name", "text"},        {"Description", "text"},  {"Sub-location", "text"},
+    {"Display text", "text"}, {"Check", "text"},
+};
+
+// Writes what `write` writes to `path` whole or not at all: into a new file beside it, then
+// renamed over it.
+bool writeWhole(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& problem) {
+    const std::string temporary = path + ".writing";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            problem = "cannot create " + temporary + ": " + std::strerror(errno);
+            return false;
+        }
+        write(file);
+        file.flush();
+        if (!file) {
+            problem = "cannot write " + temporary + ": " + std::strerror(errno);
+            file.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error) {
+        problem = "cannot rename " + temporary + " over it: " + error.message();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void appendHtmlText(std::string& out, const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(text, at, c);
+        if (length == 0) {
+            out += kReplacement;
+            ++at;
+            continue;
+        }
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out.append(text, at, length);
+        }
+        at += length;
+    }
+}
+
+std::string htmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    appendHtmlText(out, text);
+    return out;
+}
+
+void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkCheck& check) {
+    std::string page;
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src '";
+    page += kReportStyle_HASH;
+    page += "'; script-src '";
+    page += kReportScript_HASH;
+    page += "'; base-uri 'none'; form-action 'none'\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>Hyperlinks of ";
+    appendHtmlText(page, facts.drawingName);
+    page += "</title>\n<style>";
+    page += kReportStyle;
+    page += "</style>\n</head>\n<body>\n<header>\n<h1>Hyperlinks of <bdi>";
+    appendHtmlText(page, facts.drawingName);
+    page += "</bdi></h1>\n<p class=\"where\">Drawing <code><bdi>";
+    appendHtmlText(page, facts.drawingPath);
+    page += "</bdi></code>. Targets checked without network access: URLs by their form, local paths on this "
+            "machine, relative ones from <code><bdi>";
+    appendHtmlText(page, facts.baseFolder);
+    page += "</bdi></code>.</p>\n<dl class=\"counts\">\n";
+    appendCount(page, "objects", "Objects", static_cast<std::size_t>(facts.objects), false);
+    appendCount(page, "objects-with-links", "Objects with hyperlinks", objectsWithLinks(check), false);
+    appendCount(page, "links", "Hyperlinks", check.links.size(), false);
+    appendCount(page, "broken", "Broken targets", check.broken, true);
+    appendCount(page, "not-checked", "Not checked here", check.notChecked, false);
+    appendCount(page, "unread", "Objects not read", check.unread.size(), true);
+    page += "</dl>\n</header>\n<main>\n";
+
+    if (!check.unread.empty()) {
+        page += "<h2>Objects whose read did not complete</h2>\n<table id=\"unread\">\n<thead><tr><th scope=\"col\">"
+                "Handle</th><th scope=\"col\">Class</th><th scope=\"col\">Status</th></tr></thead>\n<tbody>\n";
+        for (const UnreadObject& object : check.unread) {
+            page += "<tr>";
+            appendCell(page, "handle", handleOrQuestion(object.handle));
+            appendCell(page, nullptr, object.objectClass.empty() ? "?" : object.objectClass);
+            appendCell(page, nullptr, statusText(object.status));
+            page += "</tr>\n";
+        }
+        page += "</tbody>\n</table>\n<h2>Hyperlinks</h2>\n";
+    }
+
+    page += "<div class=\"tools\" id=\"tools\" hidden>\n<label for=\"filter\">Filter</label>\n"
+            "<input id=\"filter\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
+            "placeholder=\"Show only the rows that contain a text\">\n<output id=\"shown\" for=\"filter\" "
+            "aria-live=\"polite\"></output>\n</div>\n";
+    if (check.links.empty()) page += "<p>No hyperlinks.</p>\n";
+    page += "<table id=\"hyperlinks\">\n<thead><tr>";
+    for (const auto& column : kColumns)
+        page += std::string("<th scope=\"col\" data-sort=\"") + column[1] + "\">" + column[0] + "</th>";
+    page += "</tr></thead>\n<tbody>\n";
+    out << page;
+    for (const CheckedLink& link : check.links) {
+        page.clear();
+        appendLinkRow(page, link);
+        out << page;
+    }
+    page = "</tbody>\n</table>\n</main>\n<script>";
+    page += kReportScript;
+    page += "</script>\n</body>\n</html>\n";
+    out << page;
+}
+
+int runReport(const ReportCommand& command, OxDbEntityHyperlinkPE& extension) {
+    std::unique_ptr<OxDbDatabase> db;
+    if (!loadOrComplain(command.file, db)) return kExitUsage;
+    std::error_code error;
+    if (!command.output.empty() && fs::equivalent(command.file, command.output, error))
+        return usageError("-o " + command.output + " is the drawing itself; the report needs a file of its own");
+    std::vector<std::uint64_t> handles;
+    std::string message;
+    if (!selectedHandles(*db, command.file, {}, handles, message)) return usageError(message);
+    ReportFacts facts;
+    if (!baseFolderFor(command.file, command.base, facts.baseFolder, message)) return usageError(message);
+    const fs::path drawing = fs::absolute(fs::path(command.file), error);
+    facts.drawingName = drawing.filename().string();
+    facts.drawingPath = drawing.string();
+    facts.objects = db->numObjects();
+
+    TargetChecker checker(facts.baseFolder);
+    LinkCheck check;
+    {
+        ModuleMessages printed(ModuleMessages::Mode::kToStandardError);
+        check = checkLinks(extension, *db, handles, checker);
+    }
+    const int exitCode = check.unread.empty() ? kExitSuccess : kExitStatus;
+    if (command.output.empty()) {
+        writeReportPage(std::cout, facts, check);
+        std::cout.flush();
+        if (!std::cout) return usageError("cannot write the report to standard output");
+        return exitCode;
+    }
+    std::string problem;
+    if (!writeWhole(command.output, [&](std::ostream& out) { writeReportPage(out, facts, check); }, problem))
+        return usageError(command.output + ": " + problem);
+
+    std::printf("%s\n", printable("wrote " + command.output + ": " + checkSummary(check)).c_str());
+    return exitCode;
+}

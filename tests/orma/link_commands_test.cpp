@@ -1,0 +1,266 @@
+// orma check and orma report through their command line: check's document of --json on a
+// drawing with each kind of target and each problem, its readable table, the page report
+// writes and where, and the exit statuses 0, 1 and 2 of both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "orma_runner.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// targets.json: 50 block definition SHEETS (present.pdf, missing.pdf); 51 reference to it
+// (https://example.com/a); 52 line with URLs and mailto: names; 53 circle with local paths, file:
+// URLs, Windows paths, an empty name and URLs of other schemes; 54 reference to the erased
+// definition 55 (present.pdf); 56 erased line; 57 dictionary (dictionary.pdf); 58 line with two
+// targets that are fine. The test puts present.pdf, docs/manual.pdf and plans/ beside it.
+
+// "{base}" in a problem stands for the folder relative paths are found from.
+json checked(const char* handle, const char* readFrom, const char* name, const char* kind,
+             const json& problem = nullptr) {
+    return {{"handle", handle}, {"readFrom", readFrom}, {"name", name}, {"kind", kind}, {"problem", problem}};
+}
+json unread(const char* handle, const char* objectClass, int status, const char* statusName) {
+    return {{"handle", handle}, {"class", objectClass}, {"status", status}, {"statusName", statusName}};
+}
+
+using Links = std::vector<json>;
+using Objects = std::vector<json>;
+
+json checkDocument(int status, int broken, const Links& links, const Objects& objects = {}) {
+    return {{"status", status}, {"checked", links.size()}, {"broken", broken}, {"links", json(links)},
+            {"objects", json(objects)}};
+}
+
+const Links kSheetsFrom51 = {checked("51", "51", "https://example.com/a", "url"),
+                             checked("50", "51", "present.pdf", "file"),
+                             checked("50", "51", "missing.pdf", "file", "not found: {base}/missing.pdf")};
+const Links kUrlsAndMail = {
+    checked("52", "52", "HTTPS://Example.com/b?x=1#f", "url"),
+    checked("52", "52", "http:/no-host", "url", "no host"),
+    checked("52", "52", "ftp://", "url", "no host"),
+    checked("52", "52", "http://exa mple.com", "url", "not a valid URL (at character 11)"),
+    checked("52", "52", "mailto:someone@example.com", "mailto"),
+    checked("52", "52", "mailto:?to=a@example.com&subject=x", "mailto"),
+    checked("52", "52", "mailto:", "mailto", "no address"),
+    checked("52", "52", "mailto:bob", "mailto", "not an e-mail address: bob"),
+};
+const Links kPathsAndOthers = {
+    checked("53", "53", "docs\\manual.pdf", "file"),
+    checked("53", "53", "plans", "file"),
+    checked("53", "53", "/", "file"),
+    checked("53", "53", "/no-such-folder-of-orma/x.pdf", "file", "not found: /no-such-folder-of-orma/x.pdf"),
+    checked("53", "53", "file:///", "file"),
+    checked("53", "53", "file://localhost/", "file"),
+    checked("53", "53", "file:///no-such-folder-of-orma/y.pdf", "file", "not found: /no-such-folder-of-orma/y.pdf"),
+    // Not checked here, and so not broken.
+    checked("53", "53", "file://server/share/z.pdf", "file"),
+    checked("53", "53", "file:relative.pdf", "file", "a file URL needs an absolute path"),
+    checked("53", "53", "C:\\plans\\a.pdf", "file"),
+    checked("53", "53", "\\\\server\\share\\a.pdf", "file"),
+    checked("53", "53", "", "none", "no target"),
+    checked("53", "53", "urn:isbn:0451450523", "unknown"),
+    checked("53", "53", "Note: see plan", "unknown", "not a valid URL (at character 6)"),
+};
+const Links kFine = {checked("58", "58", "https://example.com/c", "url"), checked("58", "58", "present.pdf", "file")};
+
+Links concat(std::initializer_list<Links> parts) {
+    Links all;
+    for (const Links& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct CheckCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the file; BASE stands for the scratch folder
+    int exitCode;
+    json expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) {
+    out << c.name << ": orma check targets.json";
+    for (const std::string& a : c.arguments) out << " " << a;
+    return out << " --json";
+}
+
+const CheckCase kCheckCases[] = {
+    // Every entity that is not erased, with the definitions references show: 51 and its SHEETS,
+    // 52, 53, 54 (whose definition is erased), 58.
+    {"every_entity", {}, 1,
+     checkDocument(22, 11, concat({kSheetsFrom51, kUrlsAndMail, kPathsAndOthers,
+                                   {checked("54", "54", "present.pdf", "file")}, kFine}),
+                   {unread("54", "OxDbBlockReference", 22, "eWasErased")})},
+    {"nothing_broken", {"58"}, 0, checkDocument(0, 0, kFine)},
+    {"same_handle_twice", {"58", "058"}, 0, checkDocument(0, 0, concat({kFine, kFine}))},
+    {"a_reference_and_its_definition", {"51"}, 1, checkDocument(0, 1, kSheetsFrom51)},
+    {"a_definition_alone", {"50"}, 1,
+     checkDocument(0, 1, {checked("50", "50", "present.pdf", "file"),
+                          checked("50", "50", "missing.pdf", "file", "not found: {base}/missing.pdf")})},
+    {"not_checked_is_not_broken", {"58", "--base", "BASE/plans"}, 1,
+     checkDocument(0, 1, {checked("58", "58", "https://example.com/c", "url"),
+                          checked("58", "58", "present.pdf", "file", "not found: {base}/plans/present.pdf")})},
+    {"an_object_that_is_no_entity", {"57"}, 1,
+     checkDocument(0, 1, {checked("57", "57", "dictionary.pdf", "file", "not found: {base}/dictionary.pdf")})},
+    // Reads that do not complete, counted apart from broken targets.
+    {"an_erased_object", {"58", "56"}, 1, checkDocument(22, 0, kFine, {unread("56", "OxDbLine", 22, "eWasErased")})},
+    {"a_reference_to_an_erased_definition", {"54"}, 1,
+     checkDocument(22, 0, {checked("54", "54", "present.pdf", "file")},
+                   {unread("54", "OxDbBlockReference", 22, "eWasErased")})},
+};
+
+class LinkCommands : public OrmaCliTest {
+protected:
+    // The drawing, with the files its relative paths name beside it.
+    std::string prepare() const {
+        const std::string file = copyFixture("targets.json");
+        writeScratch("present.pdf", "%PDF");
+        fs::create_directories(fs::path(mScratch) / "docs");
+        writeScratch("docs/manual.pdf", "%PDF");
+        fs::create_directories(fs::path(mScratch) / "plans");
+        return file;
+    }
+    // `document` with "{base}" in its problems replaced by `base`.
+    static json withBase(json document, const std::string& base) {
+        for (json& link : document["links"]) {
+            if (!link["problem"].is_string()) continue;
+            std::string problem = link["problem"];
+            const std::size_t at = problem.find("{base}");
+            if (at != std::string::npos) problem.replace(at, 6, base);
+            link["problem"] = problem;
+        }
+        return document;
+    }
+};
+
+class CheckCommand : public LinkCommands, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckCommand, GivesItsDocumentAndExitStatus) {
+    const CheckCase& c = GetParam();
+    const std::string file = prepare();
+    std::vector<std::string> arguments = {"check", file};
+    for (std::string argument : c.arguments) {
+        if (argument.rfind("BASE", 0) == 0) argument.replace(0, 4, mScratch);
+        arguments.push_back(argument);
+    }
+    arguments.push_back("--json");
+    const ChildResult run = orma(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << describeRun(run);
+    EXPECT_EQ(document(run), withBase(c.expected, mScratch)) << describeRun(run);
+    EXPECT_EQ(run.err, "") << "with --json nothing but the document is printed";
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("targets.json"))) << "a check must not write the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, CheckCommand, ::testing::ValuesIn(kCheckCases),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LinkCommands, DocumentKeepsTheDocumentedOrderOfKeys) {
+    const std::string file = prepare();
+    const ChildResult run = orma({"check", file, "58", "56", "--json"});
+    EXPECT_EQ(run.out,
+              "{\"status\":22,\"checked\":2,\"broken\":0,\"links\":[{\"handle\":\"58\",\"readFrom\":\"58\","
+              "\"name\":\"https://example.com/c\",\"kind\":\"url\",\"problem\":null},{\"handle\":\"58\",\"readFrom\":"
+              "\"58\",\"name\":\"present.pdf\",\"kind\":\"file\",\"problem\":null}],\"objects\":[{\"handle\":\"56\","
+              "\"class\":\"OxDbLine\",\"status\":22,\"statusName\":\"eWasErased\"}]}\n");
+}
+
+TEST_F(LinkCommands, ReadableFormShowsTheTableSummaryAndTheObjectsNotRead) {
+    const std::string file = prepare();
+    const ChildResult run = orma({"check", file, "51", "53", "54"});
+    EXPECT_EQ(run.exitCode, 1) << describeRun(run);
+    const std::string expected =
+        "handle  class                 block   read from  target                                kind     problem\n"
+        "51      OxDbBlockReference            51         https://example.com/a                 url\n"
+        "50      OxDbBlockTableRecord  SHEETS  51         present.pdf                           file\n"
+        "50      OxDbBlockTableRecord  SHEETS  51         missing.pdf                           file     not found: " + mScratch + "/missing.pdf\n"
+        "53      OxDbCircle                    53         docs\\manual.pdf                       file\n"
+        "53      OxDbCircle                    53         plans                                 file\n"
+        "53      OxDbCircle                    53         /                                     file\n"
+        "53      OxDbCircle                    53         /no-such-folder-of-orma/x.pdf         file     not found: /no-such-folder-of-orma/x.pdf\n"
+        "53      OxDbCircle                    53         file:///                              file\n"
+        "53      OxDbCircle                    53         file://localhost/                     file\n"
+        "53      OxDbCircle                    53         file:///no-such-folder-of-orma/y.pdf  file     not found: /no-such-folder-of-orma/y.pdf\n"
+        "53      OxDbCircle                    53         file://server/share/z.pdf             file     (not checked here: a file on the host server)\n"
+        "53      OxDbCircle                    53         file:relative.pdf                     file     a file URL needs an absolute path\n"
+        "53      OxDbCircle                    53         C:\\plans\\a.pdf                        file     (not checked here: a Windows drive path)\n"
+        "53      OxDbCircle                    53         \\\\server\\share\\a.pdf                  file     (not checked here: a Windows network (UNC) path)\n"
+        "53      OxDbCircle                    53                                               none     no target\n"
+        "53      OxDbCircle                    53         urn:isbn:0451450523                   unknown  (not checked here: the scheme urn)\n"
+        "53      OxDbCircle                    53         Note: see plan                        unknown  not a valid URL (at character 6)\n"
+        "54      OxDbBlockReference            54         present.pdf                           file\n"
+        "18 hyperlinks checked: 6 broken, 4 not checked here; the read of 1 object did not complete\n"
+        "\n"
+        "objects whose read did not complete:\n"
+        "  handle  class               status\n"
+        "  54      OxDbBlockReference  eWasErased (22)\n";
+    EXPECT_EQ(run.out, expected);
+    // What the module printed about the definition it could not open.
+    EXPECT_EQ(run.err, "\noxdbOpenObject of Block Definition failed:\n");
+}
+
+TEST_F(LinkCommands, ReadableFormOfACleanCheckSaysSoAndExitsZero) {
+    const std::string file = prepare();
+    const ChildResult run = orma({"check", file, "58"});
+    EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+    EXPECT_EQ(run.out,
+              "handle  class     block  read from  target                 kind  problem\n"
+              "58      OxDbLine         58         https://example.com/c  url\n"
+              "58      OxDbLine         58         present.pdf            file\n"
+              "2 hyperlinks checked: none broken\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(LinkCommands, ReportWritesItsPageWholeAndSaysWhatWasChecked) {
+    const std::string file = prepare();
+    const std::string page = mScratch + "/links.html";
+    const ChildResult run = orma({"report", file, "-o", page});
+    // The read of 54 did not complete: the page is written, and the status says so.
+    EXPECT_EQ(run.exitCode, 1) << describeRun(run);
+    EXPECT_EQ(run.out, "wrote " + page +
+                           ": 28 hyperlinks checked: 11 broken, 4 not checked here; the read of 1 object did not complete\n");
+    EXPECT_EQ(run.err, "\noxdbOpenObject of Block Definition failed:\n");
+    const std::string html = readBytes(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(html.find("<dd id=\"links\">28</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dd id=\"broken\">11</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dd id=\"unread\">1</dd>"), std::string::npos);
+    EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
+    EXPECT_FALSE(fs::exists(page + ".writing"));
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("targets.json")));
+
+    // Written again over the old page, and to standard output without -o.
+    EXPECT_EQ(orma({"report", file, "-o", page}).exitCode, 1);
+    EXPECT_EQ(readBytes(page), html);
+    const ChildResult toOutput = orma({"report", file});
+    EXPECT_EQ(toOutput.exitCode, 1);
+    EXPECT_EQ(toOutput.out, html);
+}
+
+TEST_F(LinkCommands, ReportOfADrawingReadWholeExitsZeroWhateverItsTargets) {
+    const std::string file = copyFixture("sample.json");
+    const ChildResult run = orma({"report", file, "-o", mScratch + "/sample.html"});
+    EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+    EXPECT_NE(run.out.find(": 4 hyperlinks checked: 2 broken\n"), std::string::npos) << run.out;
+}
+
+TEST_F(LinkCommands, ReportNeverWritesOverTheDrawingNorLeavesAHalfPage) {
+    const std::string file = prepare();
+    const ChildResult overDrawing = orma({"report", file, "-o", file});
+    EXPECT_EQ(overDrawing.exitCode, 2) << describeRun(overDrawing);
+    EXPECT_EQ(overDrawing.out, "");
+    EXPECT_NE(overDrawing.err.find("is the drawing itself"), std::string::npos) << overDrawing.err;
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("targets.json")));
+
+    const std::string nowhere = mScratch + "/no-such-folder/links.html";
+    const ChildResult noFolder = orma({"report", file, "-o", nowhere});
+    EXPECT_EQ(noFolder.exitCode, 2) << describeRun(noFolder);
+    EXPECT_EQ(noFolder.out, "");
+    EXPECT_NE(noFolder.err.find("orma: " + nowhere + ": cannot create " + nowhere + ".writing: No such file or directory"),
+              std::string::npos)
+        << noFolder.err;
+}
+
+}  // namespace
