@@ -2,9 +2,11 @@
 # is missing and the script runs as root. Without root, missing packages are listed and the
 # build goes on with what is there.
 
-# Packages of the native builds, the benchmarks and the fuzzers.
+# Packages of the native builds, the benchmarks and the fuzzers; the URI library of orma check
+# and report, and the browser their page is tested and measured in.
 ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libgtest-dev libgmock-dev
-                      libbenchmark-dev nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev python3)
+                      libbenchmark-dev nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev python3
+                      liburiparser-dev chromium chromium-driver python3-selenium)
 # Packages of the 32-bit Windows build and of running it.
 ORMA_WINDOWS_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
 # Packages of the build in the C++ ABI of Microsoft's compiler, beside the Windows ones: clang's

@@ -30,6 +30,8 @@ build_and_test() {
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  # A test that cannot run on this machine is skipped and says why; CTest keeps that in its log.
+  grep -h " test skipped: " "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
 }
 
 native() { build_and_test native; }

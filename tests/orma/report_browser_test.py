@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""orma report in a real browser: Debian's Chromium, headless, through chromedriver.
+
+    report_browser_test.py --orma PATH --fixtures DIR [unittest arguments]
+
+On the report of the demo's drawing and of a drawing with hostile texts (fixtures/hostile.json)
+it checks that the rows and counts are those of `orma check --json`, that typing in the filter
+hides the rows that do not match, that sorting orders them, that no script from the drawing
+runs and no hostile name is a link, that the page allows no script but its own and loads
+nothing, and that it lays out on a narrow screen and for print. Where the browser cannot run
+here it says why and exits 77, which CTest counts as skipped.
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing", "browser"))
+from headless_chromium import HeadlessChromium, page_url, why_not_here  # noqa: E402
+
+ORMA = None
+FIXTURES = None
+
+# The columns of the page's table.
+HANDLE, CLASS, BLOCK, READ_FROM, LEVEL, NAME, DESCRIPTION, SUB_LOCATION, DISPLAY, CHECK = range(10)
+
+# What the page shows of each row, read from its DOM.
+ROWS_SCRIPT = """
+return Array.from(document.querySelectorAll('#hyperlinks tbody tr')).map(function (row) {
+  const check = row.cells[9];
+  const why = check.querySelector('.why');
+  const link = row.cells[5].querySelector('a');
+  return {cells: Array.from(row.cells).map(function (cell) { return cell.textContent; }),
+          hidden: row.hidden || getComputedStyle(row).display === 'none',
+          rowBroken: row.classList.contains('broken'),
+          verdict: check.querySelector('.verdict').textContent,
+          why: why === null ? null : why.textContent,
+          href: link === null ? null : link.href};
+});
+"""
+
+COUNTS_SCRIPT = """
+const counts = {};
+for (const id of ['objects', 'objects-with-links', 'links', 'broken', 'not-checked', 'unread'])
+  counts[id] = Number(document.getElementById(id).textContent);
+return counts;
+"""
+
+
+def orma(*arguments, expect):
+    done = subprocess.run([ORMA, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    if done.returncode != expect:
+        raise AssertionError(f"orma {' '.join(arguments)} exited with {done.returncode}, not {expect}:\n"
+                             f"{done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+class Drawing:
+    """A drawing in the scratch folder with its check and its report."""
+
+    def __init__(self, scratch, name, check_exit):
+        self.path = os.path.join(scratch, name)
+        self.check = json.loads(orma("check", self.path, "--json", expect=check_exit))
+        self.objects = json.loads(orma("info", self.path, "--json", expect=0))["objects"]
+        self.page = self.path + ".html"
+        orma("report", self.path, "-o", self.page, expect=0)
+
+
+class ReportInBrowser(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="orma-report-browser-")
+        orma("demo", "--save", os.path.join(cls.scratch, "demo.json"), expect=0)
+        shutil.copy(os.path.join(FIXTURES, "hostile.json"), cls.scratch)
+        cls.demo = Drawing(cls.scratch, "demo.json", 0)
+        cls.hostile = Drawing(cls.scratch, "hostile.json", 1)
+        cls.browser = HeadlessChromium(width=1280, height=900)
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def open(self, drawing):
+        from selenium.webdriver.support.ui import WebDriverWait
+        self.browser.set_viewport(1280, 900)
+        self.browser.emulate_media("screen")
+        self.driver.get(page_url(drawing.page))
+        # The page's script shows the filter box once it has set the page up.
+        WebDriverWait(self.driver, 10).until(
+            lambda driver: driver.execute_script("return !document.getElementById('tools').hidden"))
+
+    def rows(self):
+        return self.driver.execute_script(ROWS_SCRIPT)
+
+    def assert_rows_and_counts_are_the_checks(self, drawing):
+        self.open(drawing)
+        check = drawing.check
+        counts = self.driver.execute_script(COUNTS_SCRIPT)
+        self.assertEqual(counts["links"], check["checked"])
+        self.assertEqual(counts["broken"], check["broken"])
+        self.assertEqual(counts["unread"], len(check["objects"]))
+        self.assertEqual(counts["objects"], drawing.objects)
+        self.assertEqual(counts["objects-with-links"], len({link["handle"] for link in check["links"]}))
+        rows = self.rows()
+        self.assertEqual(len(rows), check["checked"])
+        for index, (row, link) in enumerate(zip(rows, check["links"])):
+            with self.subTest(row=index, name=link["name"][:60]):
+                self.assertEqual(row["cells"][HANDLE], link["handle"])
+                self.assertEqual(row["cells"][READ_FROM], link["readFrom"])
+                self.assertEqual(row["cells"][NAME], link["name"])
+                broken = link["problem"] is not None
+                self.assertEqual(row["rowBroken"], broken)
+                if broken:
+                    self.assertEqual(row["verdict"], "broken")
+                    self.assertEqual(row["why"], link["problem"])
+                else:
+                    self.assertIn(row["verdict"], ("ok", "not checked here"))
+                self.assertFalse(row["hidden"])
+        return rows
+
+    def test_demo_rows_and_counts_are_those_of_check(self):
+        rows = self.assert_rows_and_counts_are_the_checks(self.demo)
+        self.assertEqual(len(rows), 5)
+        self.assertEqual(rows[0]["cells"][BLOCK], "DOOR")
+        self.assertEqual(rows[0]["href"], "https://example.com/door.pdf")
+
+    def test_hostile_rows_and_counts_are_those_of_check(self):
+        rows = self.assert_rows_and_counts_are_the_checks(self.hostile)
+        by_name = {row["cells"][NAME]: row for row in rows}
+        # Texts from the drawing are shown exactly as they are, as text.
+        script_row = by_name["<script>document.title='pwned'</script>"]
+        self.assertEqual(script_row["cells"][DESCRIPTION], "<img src=x onerror=\"document.body.dataset.pwned='img'\">")
+        self.assertEqual(rows[1]["cells"][BLOCK], "<b>BLOCK</b> & \"quoted\"")
+        long_name = "long-" + "x" * 9995
+        self.assertEqual(by_name[long_name]["cells"][NAME], long_name)
+        rtl = by_name["https://example.com/\u05e9\u05dc\u05d5\u05dd"]
+        self.assertEqual(rtl["cells"][DESCRIPTION], "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645")
+        self.assertEqual(rtl["cells"][SUB_LOCATION], "\u202etxt.exe")
+        wide = by_name["\u56f3\u9762/\u5e73\u9762\u56f3.pdf"]
+        self.assertEqual(wide["cells"][DESCRIPTION], "\u8a2d\u8a08\u56f3 \u2713 \U0001F3D7")
+        self.assertEqual(by_name["https://example.com/plain"]["cells"][DESCRIPTION], "\x1b[31mred\r\nline")
+        # Long and right-to-left texts stay in their cells: the page is no wider than the window.
+        self.assertLessEqual(self.driver.execute_script("return document.documentElement.scrollWidth"),
+                             self.driver.execute_script("return window.innerWidth"))
+
+    def visible(self):
+        return [row["cells"][HANDLE] + " " + row["cells"][NAME] for row in self.rows() if not row["hidden"]]
+
+    def test_typing_in_the_filter_hides_the_rows_that_do_not_match(self):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.common.keys import Keys
+        self.open(self.demo)
+        everything = self.visible()
+        box = self.driver.find_element(By.ID, "filter")
+        shown = self.driver.find_element(By.ID, "shown")
+        self.assertEqual(shown.text, "5 rows")
+        box.send_keys("WINDOW")  # any case; matches the block's name
+        self.assertEqual(self.visible(), ["1B https://example.com/window.pdf", "1B https://example.com/plans.pdf"])
+        self.assertEqual(shown.text, "2 of 5 rows")
+        box.send_keys(" data")  # "window datasheet", the description of one of them
+        self.assertEqual(self.visible(), ["1B https://example.com/window.pdf"])
+        box.send_keys("-nowhere")
+        self.assertEqual(self.visible(), [])
+        self.assertEqual(shown.text, "0 of 5 rows")
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(Keys.BACKSPACE)
+        self.assertEqual(self.visible(), everything)
+        self.assertEqual(shown.text, "5 rows")
+        # Texts the drawing holds are found as they are written, markup included.
+        self.open(self.hostile)
+        self.driver.find_element(By.ID, "filter").send_keys("<script>")
+        self.assertEqual(len(self.visible()), 2)  # the name, and the data: URL that holds it
+
+    def test_a_click_on_a_heading_sorts_by_its_column(self):
+        from selenium.webdriver.common.by import By
+        self.open(self.demo)
+        headings = self.driver.find_elements(By.CSS_SELECTOR, "#hyperlinks thead th")
+        handle, level = headings[HANDLE], headings[LEVEL]
+        handle.find_element(By.TAG_NAME, "button").click()
+        self.assertEqual([r["cells"][HANDLE] for r in self.rows()], ["1A", "1B", "1B", "21", "22"])
+        self.assertEqual(handle.get_attribute("aria-sort"), "ascending")
+        handle.find_element(By.TAG_NAME, "button").click()
+        # The other way round; rows that tie keep the order of the check.
+        self.assertEqual([r["cells"][HANDLE] + " " + r["cells"][NAME][-9:] for r in self.rows()],
+                         ["22 walls.pdf", "21 rooms/101", "1B indow.pdf", "1B plans.pdf", "1A /door.pdf"])
+        self.assertEqual(handle.get_attribute("aria-sort"), "descending")
+        level.find_element(By.TAG_NAME, "button").click()
+        self.assertEqual([r["cells"][LEVEL] for r in self.rows()], ["0", "0", "1", "1", "1"])
+        self.assertEqual(handle.get_attribute("aria-sort"), "none")
+
+    def assert_nothing_ran(self):
+        state = self.driver.execute_script("""
+            return {title: document.title,
+                    pwned: document.body.dataset.pwned === undefined ? null : document.body.dataset.pwned,
+                    scripts: document.scripts.length,
+                    foreign: document.querySelectorAll('img, iframe, object, embed, svg, math, form, b, i').length,
+                    handlers: Array.from(document.querySelectorAll('*')).filter(function (element) {
+                      return Array.from(element.attributes).some(function (a) { return a.name.startsWith('on'); });
+                    }).length,
+                    autofocus: document.querySelectorAll('[autofocus]').length};
+        """)
+        self.assertEqual(state, {"title": "Hyperlinks of hostile.json", "pwned": None, "scripts": 1, "foreign": 0,
+                                 "handlers": 0, "autofocus": 0})
+
+    def test_no_script_from_the_drawing_runs(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.by import By
+        self.open(self.hostile)
+        self.assert_nothing_ran()
+        # Over every cell, and a click on every name: the texts' would-be handlers do nothing.
+        for cell in self.driver.find_elements(By.CSS_SELECTOR, "#hyperlinks tbody td"):
+            ActionChains(self.driver, duration=0).move_to_element(cell).perform()
+        for cell in self.driver.find_elements(By.CSS_SELECTOR, "#hyperlinks tbody td.name"):
+            if not cell.find_elements(By.TAG_NAME, "a"):
+                self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", cell)
+                cell.click()
+        self.assertEqual(self.driver.current_url, page_url(self.hostile.page))
+        self.assert_nothing_ran()
+
+    def test_hostile_names_are_not_links(self):
+        self.open(self.hostile)
+        rows = self.rows()
+        linked = {row["cells"][NAME]: row["href"] for row in rows if row["href"] is not None}
+        # The only names that lead somewhere: an https URL of the block and a plain one.
+        self.assertEqual(linked, {"https://example.com/block.pdf": "https://example.com/block.pdf",
+                                  "https://example.com/plain": "https://example.com/plain"})
+        protocols = self.driver.execute_script(
+            "return Array.from(document.links).map(function (a) { return a.protocol; })")
+        self.assertEqual(protocols, ["https:", "https:"])
+
+    def test_the_page_allows_no_script_but_its_own_and_loads_nothing(self):
+        self.open(self.hostile)
+        ran = self.driver.execute_script("""
+            window.ormaViolations = [];
+            document.addEventListener('securitypolicyviolation', function (e) { window.ormaViolations.push(e.violatedDirective); });
+            window.ormaRan = false;
+            const script = document.createElement('script');
+            script.textContent = 'window.ormaRan = true';
+            document.body.appendChild(script);
+            const style = document.createElement('style');
+            style.textContent = 'body { display: none }';
+            document.head.appendChild(style);
+            return window.ormaRan;
+        """)
+        self.assertFalse(ran, "an inline script other than the page's own ran")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and len(self.driver.execute_script("return window.ormaViolations")) < 2:
+            time.sleep(0.05)
+        self.assertEqual(sorted(self.driver.execute_script("return window.ormaViolations")),
+                         ["script-src-elem", "style-src-elem"])
+        self.assertNotEqual(self.driver.execute_script("return getComputedStyle(document.body).display"), "none")
+        self.assertEqual(self.driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+
+    def test_narrow_screen_stacks_each_row(self):
+        self.open(self.hostile)
+        self.browser.set_viewport(390, 844, mobile=True)
+        layout = self.driver.execute_script("""
+            const row = document.querySelector('#hyperlinks tbody tr');
+            return {row: getComputedStyle(row).display, cell: getComputedStyle(row.cells[0]).display,
+                    label: getComputedStyle(row.cells[0], '::before').content,
+                    wide: document.documentElement.scrollWidth, window: window.innerWidth};
+        """)
+        self.assertEqual(layout["row"], "block")
+        self.assertEqual(layout["cell"], "block")
+        self.assertEqual(layout["label"], '"Handle: "')
+        self.assertLessEqual(layout["wide"], layout["window"])
+
+    def test_printed_page_keeps_the_rows_without_the_filter_box(self):
+        self.open(self.demo)
+        self.browser.emulate_media("print")
+        printed = self.driver.execute_script("""
+            return {filter: getComputedStyle(document.getElementById('filter')).display,
+                    rows: Array.from(document.querySelectorAll('#hyperlinks tbody tr')).filter(function (row) {
+                      return getComputedStyle(row).display !== 'none'; }).length,
+                    heading: getComputedStyle(document.querySelector('#hyperlinks thead')).display};
+        """)
+        self.assertEqual(printed, {"filter": "none", "rows": 5, "heading": "table-header-group"})
+        pdf = base64.b64decode(self.driver.print_page())
+        self.assertTrue(pdf.startswith(b"%PDF-"), pdf[:16])
+
+
+def main():
+    global ORMA, FIXTURES
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--orma", required=True)
+    parser.add_argument("--fixtures", required=True)
+    args, rest = parser.parse_known_args()
+    ORMA, FIXTURES = os.path.abspath(args.orma), os.path.abspath(args.fixtures)
+    reason = why_not_here()
+    if reason is not None:
+        print(f"orma report browser test skipped: {reason}", flush=True)
+        sys.exit(77)
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
