@@ -78,7 +78,7 @@ void appendLinkRow(std::string& out, const CheckedLink& link) {
     }
     appendCell(out, nullptr, row.description);
     appendCell(out, nullptr, row.subLocation);
-    appendCell(out, nullptr, row.displayString);
+    appendCell(out, "display", row.displayString);
     appendCheckCell(out, link.target);
     out += "</tr>\n";
 }

@@ -5,10 +5,14 @@ README's screenshot share, so that all three see the page the same way.
     with HeadlessChromium(width=1280, height=900) as browser:
         browser.driver.get(page_url("report.html"))
 
+    headless_chromium.py screenshot PAGE.html OUT.png [--width 1280]
+        a picture of the whole page, once its script has set it up
+
 Each browser starts with a fresh profile of its own, removed when it quits, and with what would
 reach the network switched off; as root Chromium's sandbox cannot start, so it runs without.
 """
 
+import argparse
 import os
 import pathlib
 import shutil
@@ -76,3 +80,38 @@ class HeadlessChromium:
 
     def __exit__(self, *exception):
         self.quit()
+
+
+def wait_until_ready(driver, seconds=30):
+    """Waits until the report page's script has set the page up: it shows the filter box last."""
+    from selenium.webdriver.support.ui import WebDriverWait
+    WebDriverWait(driver, seconds).until(
+        lambda d: d.execute_script("const t = document.getElementById('tools'); return t !== null && !t.hidden"))
+
+
+def screenshot(page, out, width):
+    """A PNG of the whole of `page`, `width` CSS pixels wide."""
+    with HeadlessChromium(width=width, height=100) as browser:
+        browser.driver.get(page_url(page))
+        wait_until_ready(browser.driver)
+        height = browser.driver.execute_script("return document.documentElement.scrollHeight")
+        browser.set_viewport(width, height)
+        browser.driver.save_screenshot(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Debian's Chromium, headless")
+    commands = parser.add_subparsers(dest="command", required=True)
+    shot = commands.add_parser("screenshot", help="a picture of the whole page")
+    shot.add_argument("page")
+    shot.add_argument("out")
+    shot.add_argument("--width", type=int, default=1280)
+    args = parser.parse_args()
+    reason = why_not_here()
+    if reason is not None:
+        raise SystemExit(f"headless_chromium: {reason}")
+    screenshot(args.page, args.out, args.width)
+
+
+if __name__ == "__main__":
+    main()

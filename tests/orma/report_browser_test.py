@@ -23,7 +23,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing", "browser"))
-from headless_chromium import HeadlessChromium, page_url, why_not_here  # noqa: E402
+from headless_chromium import HeadlessChromium, page_url, wait_until_ready, why_not_here  # noqa: E402
 
 ORMA = None
 FIXTURES = None
@@ -90,13 +90,10 @@ class ReportInBrowser(unittest.TestCase):
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def open(self, drawing):
-        from selenium.webdriver.support.ui import WebDriverWait
         self.browser.set_viewport(1280, 900)
         self.browser.emulate_media("screen")
         self.driver.get(page_url(drawing.page))
-        # The page's script shows the filter box once it has set the page up.
-        WebDriverWait(self.driver, 10).until(
-            lambda driver: driver.execute_script("return !document.getElementById('tools').hidden"))
+        wait_until_ready(self.driver)
 
     def rows(self):
         return self.driver.execute_script(ROWS_SCRIPT)
