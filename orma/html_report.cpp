@@ -25,6 +25,11 @@ namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
+// A table of more rows than this is laid out row by row (the style's "long" table): a browser
+// lays a table out whole, which takes minutes for 10^5 rows, while rows that are each a grid of
+// the same columns can be left alone until they come into sight.
+constexpr std::size_t kLongTable = 2000;
+
 std::string handleOrQuestion(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }
 
 std::size_t objectsWithLinks(const LinkCheck& check) {
@@ -34,8 +39,8 @@ std::size_t objectsWithLinks(const LinkCheck& check) {
     return holders.size();
 }
 
-void appendCell(std::string& out, const char* cssClass, const std::string& text) {
-    out += cssClass != nullptr ? std::string("<td class=\"") + cssClass + "\">" : std::string("<td>");
+void appendCell(std::string& out, const std::string& text) {
+    out += "<td>";
     appendHtmlText(out, text);
     out += "</td>";
 }
@@ -45,15 +50,13 @@ void appendCount(std::string& out, const char* id, const char* label, std::size_
     out += std::string("<dt>") + label + "</dt><dd id=\"" + id + "\">" + std::to_string(count) + "</dd></div>\n";
 }
 
+// The verdict, and for a target that is broken or not checked the reason below it.
 void appendCheckCell(std::string& out, const TargetCheck& target) {
     switch (target.verdict) {
-    case TargetVerdict::kOk: out += "<td class=\"check ok\"><span class=\"verdict\">ok</span></td>"; return;
-    case TargetVerdict::kBroken: out += "<td class=\"check broken\"><span class=\"verdict\">broken</span>"; break;
-    case TargetVerdict::kNotChecked:
-        out += "<td class=\"check unchecked\"><span class=\"verdict\">not checked here</span>";
-        break;
+    case TargetVerdict::kOk: out += "<td class=\"ok\">ok</td>"; return;
+    case TargetVerdict::kBroken: out += "<td class=\"broken\">broken <span>"; break;
+    case TargetVerdict::kNotChecked: out += "<td class=\"unchecked\">not checked here <span>"; break;
     }
-    out += "<span class=\"why\">";
     appendHtmlText(out, target.reason);
     out += "</span></td>";
 }
@@ -62,23 +65,23 @@ void appendLinkRow(std::string& out, const CheckedLink& link) {
     const HyperlinkRow& row = link.row;
     const bool attributed = row.handle != 0;
     out += link.target.broken() ? "<tr class=\"broken\">" : "<tr>";
-    appendCell(out, "handle", handleOrQuestion(row.handle));
-    appendCell(out, "class", attributed ? row.objectClass : "?");
-    appendCell(out, "block", row.blockName);
-    appendCell(out, "handle", handleOrQuestion(attributed ? row.readFrom : 0));
-    appendCell(out, "level", std::to_string(row.nestingLevel));
+    appendCell(out, handleOrQuestion(row.handle));
+    appendCell(out, attributed ? row.objectClass : "?");
+    appendCell(out, row.blockName);
+    appendCell(out, handleOrQuestion(attributed ? row.readFrom : 0));
+    appendCell(out, std::to_string(row.nestingLevel));
     if (link.target.href.empty()) {
-        appendCell(out, "name", row.name);
+        appendCell(out, row.name);
     } else {
-        out += "<td class=\"name\"><a href=\"";
+        out += "<td><a href=\"";
         appendHtmlText(out, link.target.href);
-        out += "\" rel=\"noreferrer\">";
+        out += "\">";
         appendHtmlText(out, row.name);
         out += "</a></td>";
     }
-    appendCell(out, nullptr, row.description);
-    appendCell(out, nullptr, row.subLocation);
-    appendCell(out, "display", row.displayString);
+    appendCell(out, row.description);
+    appendCell(out, row.subLocation);
+    appendCell(out, row.displayString);
     appendCheckCell(out, link.target);
     out += "</tr>\n";
 }
@@ -182,9 +185,9 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
                 "Handle</th><th scope=\"col\">Class</th><th scope=\"col\">Status</th></tr></thead>\n<tbody>\n";
         for (const UnreadObject& object : check.unread) {
             page += "<tr>";
-            appendCell(page, "handle", handleOrQuestion(object.handle));
-            appendCell(page, nullptr, object.objectClass.empty() ? "?" : object.objectClass);
-            appendCell(page, nullptr, statusText(object.status));
+            appendCell(page, handleOrQuestion(object.handle));
+            appendCell(page, object.objectClass.empty() ? "?" : object.objectClass);
+            appendCell(page, statusText(object.status));
             page += "</tr>\n";
         }
         page += "</tbody>\n</table>\n<h2>Hyperlinks</h2>\n";
@@ -195,7 +198,8 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
             "placeholder=\"Show only the rows that contain a text\">\n<output id=\"shown\" for=\"filter\" "
             "aria-live=\"polite\"></output>\n</div>\n";
     if (check.links.empty()) page += "<p>No hyperlinks.</p>\n";
-    page += "<table id=\"hyperlinks\">\n<thead><tr>";
+    page += check.links.size() > kLongTable ? "<table id=\"hyperlinks\" class=\"long\">\n<thead><tr>"
+                                            : "<table id=\"hyperlinks\">\n<thead><tr>";
     for (const auto& column : kColumns)
         page += std::string("<th scope=\"col\" data-sort=\"") + column[1] + "\">" + column[0] + "</th>";
     page += "</tr></thead>\n<tbody>\n";

@@ -35,12 +35,12 @@ HANDLE, CLASS, BLOCK, READ_FROM, LEVEL, NAME, DESCRIPTION, SUB_LOCATION, DISPLAY
 ROWS_SCRIPT = """
 return Array.from(document.querySelectorAll('#hyperlinks tbody tr')).map(function (row) {
   const check = row.cells[9];
-  const why = check.querySelector('.why');
+  const why = check.querySelector('span');
   const link = row.cells[5].querySelector('a');
   return {cells: Array.from(row.cells).map(function (cell) { return cell.textContent; }),
           hidden: row.hidden || getComputedStyle(row).display === 'none',
           rowBroken: row.classList.contains('broken'),
-          verdict: check.querySelector('.verdict').textContent,
+          verdict: check.firstChild.nodeValue.trim(),
           why: why === null ? null : why.textContent,
           href: link === null ? null : link.href};
 });
@@ -62,6 +62,14 @@ def orma(*arguments, expect):
     return done.stdout
 
 
+def write_long_drawing(path, count):
+    """A drawing of `count` lines, each with one hyperlink: "https://example.com/sheet-N.pdf"."""
+    objects = [{"handle": format(0x100 + i, "X"), "class": "OxDbLine",
+                "extendedData": [[1001, "PE_URL"], [1000, f"https://example.com/sheet-{i}.pdf"]]} for i in range(count)]
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump({"drawing": 1, "registeredApplications": ["PE_URL"], "objects": objects}, f)
+
+
 class Drawing:
     """A drawing in the scratch folder with its check and its report."""
 
@@ -81,6 +89,9 @@ class ReportInBrowser(unittest.TestCase):
         shutil.copy(os.path.join(FIXTURES, "hostile.json"), cls.scratch)
         cls.demo = Drawing(cls.scratch, "demo.json", 0)
         cls.hostile = Drawing(cls.scratch, "hostile.json", 1)
+        # Past 2000 rows the page lays its table out row by row.
+        write_long_drawing(os.path.join(cls.scratch, "long.json"), 2100)
+        cls.long = Drawing(cls.scratch, "long.json", 0)
         cls.browser = HeadlessChromium(width=1280, height=900)
         cls.driver = cls.browser.driver
 
@@ -256,6 +267,26 @@ class ReportInBrowser(unittest.TestCase):
                          ["script-src-elem", "style-src-elem"])
         self.assertNotEqual(self.driver.execute_script("return getComputedStyle(document.body).display"), "none")
         self.assertEqual(self.driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
+
+    def test_a_long_table_keeps_its_columns_and_filters(self):
+        from selenium.webdriver.common.by import By
+        self.assert_rows_and_counts_are_the_checks(self.long)
+        layout = self.driver.execute_script("""
+            const rows = document.querySelectorAll('#hyperlinks tbody tr');
+            const left = function (row) { return Array.from(row.cells).map(function (c) {
+              return Math.round(c.getBoundingClientRect().left); }); };
+            rows[2099].scrollIntoView();
+            return {display: getComputedStyle(rows[0]).display, first: left(rows[0]), last: left(rows[2099]),
+                    heading: left(document.querySelector('#hyperlinks thead tr'))};
+        """)
+        self.assertEqual(layout["display"], "grid")
+        self.assertEqual(layout["first"], layout["last"])
+        self.assertEqual(layout["first"], layout["heading"])
+        self.driver.find_element(By.ID, "filter").send_keys("sheet-209")
+        # sheet-209, then sheet-2090 to sheet-2099.
+        wanted = [209] + list(range(2090, 2100))
+        self.assertEqual(self.visible(), [f"{0x100 + i:X} https://example.com/sheet-{i}.pdf" for i in wanted])
+        self.assertEqual(self.driver.find_element(By.ID, "shown").text, "11 of 2100 rows")
 
     def test_narrow_screen_stacks_each_row(self):
         self.open(self.hostile)
