@@ -107,7 +107,7 @@ def single(state, shape, k):
             f"SingleFloor/state:{state}/entries:{shape}/links:{k}")
 
 
-def markdown(results, orma):
+def markdown(results, orma, report_figure=None):
     lines = []
     add = lines.append
     per_link = "time_per_link"
@@ -209,6 +209,26 @@ def markdown(results, orma):
     if orma:
         add(f"| `orma list FILE --json` against `orma info FILE`, {orma['entities']} entities, "
             f"{orma['hyperlinks']} hyperlinks | {fmt(orma['list_over_info'])} |")
+    if report_figure:
+        scale = f"{report_figure['entities']} entities, {report_figure['hyperlinks']} hyperlinks"
+        add(f"| `orma check FILE --json` against `orma info FILE`, {scale} | {fmt(report_figure['check_over_info'])} |")
+        add(f"| `orma report FILE -o PAGE` against `orma info FILE`, {scale} | "
+            f"{fmt(report_figure['report_over_info'])} |")
+        browser = report_figure.get("browser")
+        add("")
+        add(f"| The report's page of {report_figure['hyperlinks']} hyperlinks "
+            f"({report_figure['page_bytes'] / 1e6:.1f} MB) in headless Chromium | time |")
+        add("|---|---|")
+        if browser is None:
+            add("| (not measured: no browser) | |")
+        else:
+            add(f"| opens: its script has run and two frames are drawn (median of {len(browser['loads'])}) | "
+                f"{browser['load_seconds']:.1f} s |")
+            add(f"| filter typed the first time, down to {browser['filter_first_shown']} "
+                f"(the first also reads every row's text) | {browser['filter_first_ms']:.0f} ms |")
+            add(f"| filter typed again, down to {browser['filter_hundred_shown']} | {browser['filter_hundred_ms']:.0f} ms |")
+            add(f"| filter cleared, back to {browser['filter_clear_shown']} | {browser['filter_clear_ms']:.0f} ms |")
+            add(f"| sorted by name | {browser['sort_by_name_ms']:.0f} ms |")
     return "\n".join(lines) + "\n"
 
 
@@ -287,6 +307,7 @@ def main():
     parser.add_argument("--markdown", help="write the ratio table here (it is printed too)")
     parser.add_argument("--svg", help="write the picture here")
     parser.add_argument("--orma", help="JSON written by orma_figure.py")
+    parser.add_argument("--report-figure", help="JSON written by report_figure.py")
     args = parser.parse_args()
 
     results = Results(args.results)
@@ -294,7 +315,11 @@ def main():
     if args.orma:
         with open(args.orma, encoding="utf-8") as f:
             orma = json.load(f)
-    table = markdown(results, orma)
+    report_figure = None
+    if args.report_figure:
+        with open(args.report_figure, encoding="utf-8") as f:
+            report_figure = json.load(f)
+    table = markdown(results, orma, report_figure)
     sys.stdout.write(table)
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The benchmark command: builds the native preset, runs the benchmark suite and the orma figure,
-# prints the table of ratios and draws the picture of time per hyperlink against the size of
-# the object set. Results go to build/native/bench-results/: one JSON per benchmark process
-# (hyperlinks/, copying_growth/, strings/), orma_figure.json, load_figure.json, report.md,
-# time_per_link.svg and the programs' own messages in log.txt; replace_figure.json and
-# replace_figure.md for orma replace.
+# The benchmark command: builds the native preset, runs the benchmark suite, the orma figure and
+# the figures of orma check and report (their page in headless Chromium too), prints the table of
+# ratios and draws the picture of time per hyperlink against the size of the object set. Results
+# go to build/native/bench-results/: one JSON per benchmark process (hyperlinks/, copying_growth/,
+# strings/), orma_figure.json, report_figure.json, load_figure.json, report.md, time_per_link.svg
+# and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
+# replace.
 #   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -104,9 +105,16 @@ echo "=== loading registered applications against objects"
 "${pin[@]}" python3 bench/load_figure.py --orma "$bin/orma" --out "$results/load_figure.json" \
   --markdown "$results/load_figure.md"
 
+echo "=== orma check and report"
+# Debian's python3, whose packages hold selenium; the orma processes on the round's core, the
+# browser (several processes) wherever the system puts it.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+"$python" bench/report_figure.py --orma "$bin/orma" ${core:+--cpu "$core"} --out "$results/report_figure.json"
+
 echo "=== ratios"
 python3 bench/report.py --markdown "$results/report.md" --svg "$results/time_per_link.svg" \
-  --orma "$results/orma_figure.json" "$results"/hyperlinks/*.json "$results"/copying_growth/*.json \
-  "$results"/strings/*.json
+  --orma "$results/orma_figure.json" --report-figure "$results/report_figure.json" \
+  "$results"/hyperlinks/*.json "$results"/copying_growth/*.json "$results"/strings/*.json
 { echo; cat "$results/load_figure.md"; } >>"$results/report.md"
 echo "written: $results/report.md, $results/time_per_link.svg"
