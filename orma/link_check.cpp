@@ -59,7 +59,7 @@ bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std:
 bool baseFolderFor(const std::string& file, const std::string& base, std::string& folder, std::string& message) {
     std::error_code error;
     if (base.empty()) {
-        folder = fs::absolute(fs::path(file), error).parent_path().string();
+        folder = fs::absolute(fs::path(file), error).lexically_normal().parent_path().string();
         return true;
     }
     if (!fs::is_directory(base, error)) {
@@ -67,6 +67,7 @@ bool baseFolderFor(const std::string& file, const std::string& base, std::string
         return false;
     }
     folder = fs::absolute(fs::path(base), error).lexically_normal().string();
+    // "plans/" comes back with its slash; a path found from it should not have two.
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return true;
 }
