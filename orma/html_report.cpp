@@ -11,7 +11,6 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "host/drawing/handle_text.h"
 #include "check_command.h"
 #include "command_support.h"
 #include "module_messages.h"
@@ -29,8 +28,6 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 // lays a table out whole, which takes minutes for 10^5 rows, while rows that are each a grid of
 // the same columns can be left alone until they come into sight.
 constexpr std::size_t kLongTable = 2000;
-
-std::string handleOrQuestion(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }
 
 std::size_t objectsWithLinks(const LinkCheck& check) {
     std::unordered_set<std::uint64_t> holders;
@@ -65,10 +62,10 @@ void appendLinkRow(std::string& out, const CheckedLink& link) {
     const HyperlinkRow& row = link.row;
     const bool attributed = row.handle != 0;
     out += link.target.broken() ? "<tr class=\"broken\">" : "<tr>";
-    appendCell(out, handleOrQuestion(row.handle));
+    appendCell(out, handleCell(row.handle));
     appendCell(out, attributed ? row.objectClass : "?");
     appendCell(out, row.blockName);
-    appendCell(out, handleOrQuestion(attributed ? row.readFrom : 0));
+    appendCell(out, handleCell(attributed ? row.readFrom : 0));
     appendCell(out, std::to_string(row.nestingLevel));
     if (link.target.href.empty()) {
         appendCell(out, row.name);
@@ -185,7 +182,7 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
                 "Handle</th><th scope=\"col\">Class</th><th scope=\"col\">Status</th></tr></thead>\n<tbody>\n";
         for (const UnreadObject& object : check.unread) {
             page += "<tr>";
-            appendCell(page, handleOrQuestion(object.handle));
+            appendCell(page, handleCell(object.handle));
             appendCell(page, object.objectClass.empty() ? "?" : object.objectClass);
             appendCell(page, statusText(object.status));
             page += "</tr>\n";

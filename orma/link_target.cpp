@@ -177,8 +177,8 @@ void TargetChecker::checkLocalPath(const std::string& path, TargetCheck& result)
         return;
     }
     if (!result.href.empty()) return;
-    // The file: URL of the path, every character beyond the URI's escaped: at most three
-    // characters for each of the path and the "file://" before it.
+    // The file: URL of the path: "file://", then the path with each character that a URI may
+    // not hold escaped, three characters at most for one.
     std::vector<char> uri(3 * path.size() + 8);
     if (uriUnixFilenameToUriStringA(path.c_str(), uri.data()) == URI_SUCCESS) result.href = uri.data();
 }
