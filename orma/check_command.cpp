@@ -104,9 +104,12 @@ int runCheck(const CheckCommand& command, OxDbEntityHyperlinkPE& extension) {
     LinkCheck check;
     {
         // With --json the document's "objects" says which reads failed; the module's fixed
-        // texts about them would add nothing, and standard error stays quiet.
-        ModuleMessages printed(command.json ? ModuleMessages::Mode::kCollect : ModuleMessages::Mode::kToStandardError);
-        check = checkLinks(extension, *db, handles, checker);
+        // texts about them would add nothing, and standard error stays quiet. The messages go
+        // out after the progress line is gone (declared first, they end last).
+        ModuleMessages printed(
+            ModuleMessages::forCommand(command.json, Progress::wouldShow(handles.size(), command.json)));
+        Progress progress("check", handles.size(), command.json);
+        check = checkLinks(extension, *db, handles, checker, &progress);
     }
     if (command.json) std::fputs(checkDocument(check).c_str(), stdout);
     else printCheck(stdout, check);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <unordered_set>
 
@@ -89,32 +90,59 @@ const char* const kColumns[][2] = {
     {"Display text", "text"}, {"Check", "text"},
 };
 
+// The new file beside the page until it is renamed over it: removed if anything fails first,
+// std::bad_alloc included.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : mPath(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!mKept) std::remove(mPath.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& path() const { return mPath; }
+    void keep() { mKept = true; }
+
+private:
+    std::string mPath;
+    bool mKept = false;
+};
+
+// A file that could not be made or written for want of memory is memory that ran out, as
+// everywhere in orma, and not a problem of the file.
+void outOfMemoryIf(int error) {
+    if (error == ENOMEM) throw std::bad_alloc();
+}
+
 // Writes what `write` writes to `path` whole or not at all: into a new file beside it, then
 // renamed over it.
 bool writeWhole(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& problem) {
-    const std::string temporary = path + ".writing";
+    TemporaryFile made(path + ".writing");
+    const std::string& temporary = made.path();
     {
+        errno = 0;
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file) {
+            outOfMemoryIf(errno);
             problem = "cannot create " + temporary + ": " + std::strerror(errno);
             return false;
         }
         write(file);
         file.flush();
         if (!file) {
+            outOfMemoryIf(errno);
             problem = "cannot write " + temporary + ": " + std::strerror(errno);
-            file.close();
-            std::remove(temporary.c_str());
             return false;
         }
     }
     std::error_code error;
     fs::rename(temporary, path, error);
     if (error) {
+        outOfMemoryIf(error.value());
         problem = "cannot rename " + temporary + " over it: " + error.message();
-        std::remove(temporary.c_str());
         return false;
     }
+    made.keep();
     return true;
 }
 
@@ -231,8 +259,10 @@ int runReport(const ReportCommand& command, OxDbEntityHyperlinkPE& extension) {
     TargetChecker checker(facts.baseFolder);
     LinkCheck check;
     {
-        ModuleMessages printed(ModuleMessages::Mode::kToStandardError);
-        check = checkLinks(extension, *db, handles, checker);
+        // The messages go out after the progress line is gone (declared first, they end last).
+        ModuleMessages printed(ModuleMessages::forCommand(false, Progress::wouldShow(handles.size(), false)));
+        Progress progress("report", handles.size(), false);
+        check = checkLinks(extension, *db, handles, checker, &progress);
     }
     const int exitCode = check.unread.empty() ? kExitSuccess : kExitStatus;
     if (command.output.empty()) {
@@ -241,10 +271,11 @@ int runReport(const ReportCommand& command, OxDbEntityHyperlinkPE& extension) {
         if (!std::cout) return usageError("cannot write the report to standard output");
         return exitCode;
     }
+    // What is printed once the page is in place is made first: from then on nothing may fail.
+    const std::string wrote = printable("wrote " + command.output + ": " + checkSummary(check)) + "\n";
     std::string problem;
     if (!writeWhole(command.output, [&](std::ostream& out) { writeReportPage(out, facts, check); }, problem))
         return usageError(command.output + ": " + problem);
-
-    std::printf("%s\n", printable("wrote " + command.output + ": " + checkSummary(check)).c_str());
+    std::fputs(wrote.c_str(), stdout);
     return exitCode;
 }

@@ -10,13 +10,15 @@
 namespace fs = std::filesystem;
 
 LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
-                     TargetChecker& checker) {
+                     TargetChecker& checker, Progress* progress) {
     LinkCheck check;
     Selection one;
     one.singleObject = true;
     one.ids.resize(1);
     std::vector<HyperlinkRow> rows;
-    for (const std::uint64_t handle : handles) {
+    for (std::size_t done = 0; done < handles.size(); ++done) {
+        if (progress != nullptr) progress->advance(done);
+        const std::uint64_t handle = handles[done];
         one.ids[0] = db.objectIdForHandle(handle);
         const Orma::ErrorStatus status = readHyperlinks(extension, one, false, false, rows);
         if (status != Orma::eOk) {

@@ -13,6 +13,7 @@
 
 #include "hyperlink_operations.h"
 #include "link_target.h"
+#include "progress.h"
 
 /// One hyperlink as its read gave it, where it lives, and what its target is.
 struct CheckedLink {
@@ -44,11 +45,11 @@ struct LinkCheck {
 };
 
 /// Reads the objects of `db` with the `handles` one by one, in order, and checks the target of
-/// every hyperlink the reads give. A handle that names no object is read as the null id (the
-/// read fails with the host's status). What the module prints goes where the caller's
-/// ModuleMessages sends it.
+/// every hyperlink the reads give, telling `progress` (when not null) how many are done. A
+/// handle that names no object is read as the null id (the read fails with the host's status).
+/// What the module prints goes where the caller's ModuleMessages sends it.
 LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
-                     TargetChecker& checker);
+                     TargetChecker& checker, Progress* progress = nullptr);
 
 /// The handles a check reads: those of `texts` in the order given (a handle given twice is read
 /// twice), or, when there are none, those of every entity of `db` that is not erased, in file

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -50,12 +52,15 @@ bool percentDecoded(std::string text, std::string& decoded) {
     return true;
 }
 
-// A URI parsed by uriparser, freed with it.
+// A URI parsed by uriparser, freed with it. Memory that runs out while it parses is
+// std::bad_alloc, as everywhere in orma, and not a URL that does not parse.
 class ParsedUri {
 public:
     explicit ParsedUri(const std::string& text) {
         const char* error = nullptr;
-        mParsed = uriParseSingleUriExA(&mUri, text.data(), text.data() + text.size(), &error) == URI_SUCCESS;
+        const int result = uriParseSingleUriExA(&mUri, text.data(), text.data() + text.size(), &error);
+        if (result == URI_ERROR_MALLOC) throw std::bad_alloc();
+        mParsed = result == URI_SUCCESS;
         if (!mParsed) mErrorAt = error != nullptr ? static_cast<std::size_t>(error - text.data()) : 0;
     }
     ~ParsedUri() {
@@ -116,15 +121,17 @@ void checkMailto(const std::string& name, const ParsedUri& uri, TargetCheck& res
         addresses.push_back(path.substr(start, comma - start));
         start = comma + 1;
     }
-    UriQueryListA* fields = nullptr;
-    int count = 0;
     const UriTextRangeA& query = uri.uri().query;
-    if (query.first != nullptr &&
-        uriDissectQueryMallocExA(&fields, &count, query.first, query.afterLast, URI_FALSE, URI_BR_DONT_TOUCH) ==
-            URI_SUCCESS) {
+    if (query.first != nullptr) {
+        UriQueryListA* fields = nullptr;
+        int count = 0;
+        const int result =
+            uriDissectQueryMallocExA(&fields, &count, query.first, query.afterLast, URI_FALSE, URI_BR_DONT_TOUCH);
+        if (result == URI_ERROR_MALLOC) throw std::bad_alloc();
+        // The list is freed however copying its addresses out ends.
+        const std::unique_ptr<UriQueryListA, void (*)(UriQueryListA*)> owned(fields, uriFreeQueryListA);
         for (const UriQueryListA* field = fields; field != nullptr; field = field->next)
             if (lowerAscii(field->key) == "to" && field->value != nullptr) addresses.emplace_back(field->value);
-        uriFreeQueryListA(fields);
     }
     result.href = name;
     bool any = false;

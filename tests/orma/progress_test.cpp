@@ -59,6 +59,20 @@ TEST_F(Progress, ShowsOnATerminalForMoreThanAHundredThousandObjects) {
     expectShownAndErased(replaced, "replace: reading: 100001 objects");
     EXPECT_EQ(readBytes(file), before);
 
+#if defined(ORMA_LINK_CHECK)
+    // The relative paths old/N lead nowhere: exit status 1.
+    const TerminalRun checked = onTerminal({"check", file});
+    EXPECT_EQ(checked.exitCode, 1);
+    expectShownAndErased(checked, "check: 100001 objects");
+    EXPECT_NE(checked.out.find("\n10000 hyperlinks checked: 10000 broken\n"), std::string::npos);
+    const TerminalRun reported = onTerminal({"report", file, "-o", mScratch + "/large.html"});
+    EXPECT_EQ(reported.exitCode, 0);
+    expectShownAndErased(reported, "report: 100001 objects");
+    const TerminalRun checkedJson = onTerminal({"check", file, "--json"});
+    EXPECT_EQ(checkedJson.exitCode, 1);
+    EXPECT_EQ(checkedJson.terminal, "") << "never under --json";
+#endif
+
     // Never under --json, whatever standard error is.
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"replace", file, "--from", "old/", "--to", "new/", "--prefix", "--dry-run", "--json"},

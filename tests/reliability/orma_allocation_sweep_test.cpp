@@ -8,10 +8,12 @@
 //   exit 0: exactly the output of the run where nothing failed, and for a store exactly the file
 //           it saved;
 //   exit 1: the module reported eOutOfMemory: a read prints its status and the hyperlinks before
-//           the failure, whole and in order; a store prints its status; the file is as it was;
+//           the failure, whole and in order; a store prints its status; a check lists the
+//           objects whose read ran out of memory and checks the hyperlinks the reads gave, and a
+//           report says so and writes its page; the file is as it was;
 //   exit 2: "orma: out of memory" on standard error, nothing on standard output, the file as it
-//           was.
-// No run leaves the temporary file of a save behind.
+//           was, and no report's page.
+// No run leaves the temporary file of a save or of a report's page behind.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,14 +106,18 @@ ProcessRun runWith(const std::vector<std::string>& argv, const std::vector<std::
 
 enum class Mode { kOnlyNth, kNthAndAfter };
 
+// What a command that checks hyperlink targets gives: check's document, or report's page.
+enum class Checks { kNo, kDocument, kPage };
+
 struct Command {
     const char* name;
-    std::vector<std::string> arguments;  // "FILE" stands for the drawing, "LINKS" for links.csv
+    std::vector<std::string> arguments;  // "FILE" stands for the drawing, "LINKS" for links.csv, "PAGE" for a page
     bool stores;
-    std::size_t hyperlinks;  // what a read gives when nothing fails
+    std::size_t hyperlinks;  // what a read or a check gives when nothing fails
     // What a command over many objects prints when a read or store ran out of memory, before
     // "; FILE not written" (an ECMAScript expression); null for one that prints the status alone.
     const char* manyObjectsRefusal;
+    Checks checks = Checks::kNo;
 };
 
 const char kAnyObjectRefused[] = "the (read of|store on) object [0-9A-F]+ failed \\(status: eOutOfMemory \\(6\\)\\)";
@@ -126,6 +132,10 @@ const Command kCommands[] = {
     {"Replace", {"replace", "FILE", "--from", "https://example.com/", "--to", "https://files.example.org/", "--prefix"},
      true, 0, kAnyObjectRefused},
     {"Import", {"import", "FILE", "LINKS"}, true, 0, kAnyObjectRefused},
+#if defined(ORMA_LINK_CHECK)
+    {"Check", {"check", "FILE", "--json"}, false, 8, nullptr, Checks::kDocument},
+    {"Report", {"report", "FILE", "-o", "PAGE"}, false, 8, nullptr, Checks::kPage},
+#endif
 };
 
 // links.csv, for the import: 20 and 22 change, 21 stays as it is.
@@ -161,6 +171,7 @@ protected:
         ASSERT_FALSE(mOriginal.empty());
         mLinks = mScratch + "/links.csv";
         writeBytes(mLinks, kLinks);
+        mPage = mScratch + "/links.html";
     }
     void TearDown() override {
         std::error_code ignored;
@@ -171,9 +182,10 @@ protected:
     // allocation calls counted from the drawing's opening when the run ends normally.
     ProcessRun orma(std::int64_t failAt, std::int64_t* count = nullptr) {
         writeBytes(mDrawing, mOriginal);
+        std::remove(mPage.c_str());
         std::vector<std::string> argv = {programDirectory() + "orma"};
         for (const std::string& argument : kCommands[GetParam().command].arguments)
-            argv.push_back(argument == "FILE" ? mDrawing : argument == "LINKS" ? mLinks : argument);
+            argv.push_back(argument == "FILE" ? mDrawing : argument == "LINKS" ? mLinks : argument == "PAGE" ? mPage : argument);
         const std::string report = mScratch + "/allocations";
         std::remove(report.c_str());
         ProcessRun run = runWith(argv,
@@ -189,14 +201,15 @@ protected:
         return run;
     }
 
-    // The names of the temporary files of saves in the scratch folder, one a line.
+    // The names of the temporary files of saves and of report pages in the scratch folder, one
+    // a line.
     std::string temporaryFiles() const {
         std::string names;
-        const std::string suffix = ".saving";
         for (const fs::directory_entry& entry : fs::directory_iterator(mScratch)) {
             const std::string name = entry.path().filename().string();
-            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                names += name + "\n";
+            for (const std::string suffix : {".saving", ".writing"})
+                if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    names += name + "\n";
         }
         return names;
     }
@@ -205,7 +218,35 @@ protected:
     std::string mDrawing;
     std::string mOriginal;
     std::string mLinks;
+    std::string mPage;
 };
+
+// Whether every hyperlink of `got` is one of `due`, in the order of `due`: a check reads each
+// object on its own, so one whose read ran out of memory leaves a gap, not an end.
+bool isSubsequence(const nlohmann::json& got, const nlohmann::json& due) {
+    if (!got.is_array()) return false;
+    std::size_t at = 0;
+    for (const nlohmann::json& link : got) {
+        while (at < due.size() && due[at] != link) ++at;
+        if (at == due.size()) return false;
+        ++at;
+    }
+    return true;
+}
+
+// A check whose reads ran out of memory: status 6, each object that could not be read listed with
+// it, and nothing broken among the hyperlinks the reads gave.
+void expectCheckOutOfMemory(const nlohmann::json& got, const nlohmann::json& dueLinks, const std::string& shown) {
+    ASSERT_TRUE(got.is_object()) << shown;
+    EXPECT_EQ(got.value("status", 0), 6) << shown;
+    EXPECT_EQ(got.value("broken", -1), 0) << shown;
+    const nlohmann::json objects = got.value("objects", nlohmann::json());
+    EXPECT_TRUE(objects.is_array() && !objects.empty()) << shown;
+    for (const nlohmann::json& object : objects) EXPECT_EQ(object.value("statusName", ""), "eOutOfMemory") << shown;
+    const nlohmann::json links = got.value("links", nlohmann::json());
+    EXPECT_TRUE(isSubsequence(links, dueLinks)) << shown;
+    EXPECT_EQ(got.value("checked", -1), static_cast<int>(links.size())) << shown;
+}
 
 // Whether `got` is the first hyperlinks of `due`, each whole.
 bool isPrefix(const nlohmann::json& got, const nlohmann::json& due) {
@@ -222,11 +263,14 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
     ASSERT_TRUE(due.exited && due.status == 0) << describe(due);
     ASSERT_GT(points, 0) << "the preloaded hook counted nothing";
     const std::string dueFile = readBytes(mDrawing);
+    const std::string duePage = readBytes(mPage);
     nlohmann::json dueLinks;
     if (command.stores) {
         ASSERT_NE(dueFile, mOriginal) << "the store changed nothing";
+    } else if (command.checks == Checks::kPage) {
+        ASSERT_EQ(duePage.rfind("<!DOCTYPE html>", 0), 0u) << "the report wrote no page";
     } else {
-        dueLinks = nlohmann::json::parse(due.out).at("hyperlinks");
+        dueLinks = nlohmann::json::parse(due.out).at(command.checks == Checks::kDocument ? "links" : "hyperlinks");
         ASSERT_EQ(dueLinks.size(), command.hyperlinks) << due.out;
     }
     ASSERT_LT(points, kMostFailurePoints);
@@ -243,10 +287,19 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
                 EXPECT_EQ(run.out, due.out) << "exit 0 with another answer\n" << describe(run);
                 EXPECT_EQ(run.err, due.err);
                 EXPECT_EQ(file, dueFile) << "exit 0, but the file is not what the store saves";
+                EXPECT_EQ(readBytes(mPage), duePage) << "exit 0, but the page is not the report's";
                 break;
             case 1:
                 EXPECT_EQ(file, mOriginal) << "a failed store changed the file";
-                if (command.manyObjectsRefusal != nullptr) {
+                if (command.checks == Checks::kDocument) {
+                    expectCheckOutOfMemory(nlohmann::json::parse(run.out, nullptr, false), dueLinks, describe(run));
+                } else if (command.checks == Checks::kPage) {
+                    EXPECT_TRUE(std::regex_match(run.out, std::regex("wrote " + mPage + ": [0-9]+ hyperlinks? checked: "
+                                                                     "none broken; the read of [0-9]+ objects? did "
+                                                                     "not complete\n")))
+                        << describe(run);
+                    EXPECT_EQ(readBytes(mPage).rfind("<!DOCTYPE html>", 0), 0u) << describe(run);
+                } else if (command.manyObjectsRefusal != nullptr) {
                     const std::string notWritten = "; " + mDrawing + " not written\n";
                     EXPECT_TRUE(run.out.size() > notWritten.size() &&
                                 run.out.compare(run.out.size() - notWritten.size(), notWritten.size(), notWritten) == 0 &&
@@ -266,6 +319,7 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
                 EXPECT_EQ(run.out, "") << describe(run);
                 EXPECT_EQ(run.err, "orma: out of memory\n") << describe(run);
                 EXPECT_EQ(file, mOriginal) << "orma gave up, but the file changed";
+                EXPECT_FALSE(fs::exists(mPage)) << "orma gave up, but wrote a page";
                 break;
             default: ADD_FAILURE() << describe(run);
         }
