@@ -59,14 +59,25 @@ def drawing(entities):
     return {"drawing": 1, "registeredApplications": ["PE_URL"], "objects": objects}, hyperlinks
 
 
-def run(command):
+def run(command, expect=0, cpu=None):
+    """The wall time of `command` and its standard output; it must exit with `expect`. With
+    `cpu` the process runs on that core alone."""
+    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
     start = time.perf_counter()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False, preexec_fn=pin)
     seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"orma_figure: {' '.join(command)} exited with {done.returncode}: "
+    if done.returncode != expect:
+        sys.exit(f"{os.path.basename(sys.argv[0])}: {' '.join(command)} exited with {done.returncode}, not {expect}: "
                  f"{done.stderr.decode(errors='replace')}")
     return seconds, done.stdout
+
+
+def save_figures(path, figures):
+    """Writes `figures` as JSON to `path`, when there is one."""
+    if path:
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(figures, f, indent=2)
+            f.write("\n")
 
 
 def main():
@@ -113,10 +124,7 @@ def main():
     print(f"orma figure: {args.entities} entities, {hyperlinks} hyperlinks: "
           f"info {figures['info_seconds'] * 1e3:.0f} ms, list --json {figures['list_seconds'] * 1e3:.0f} ms, "
           f"ratio {figures['list_over_info']:.2f}")
-    if args.out:
-        with open(args.out, "w", encoding="utf-8") as f:
-            json.dump(figures, f, indent=2)
-            f.write("\n")
+    save_figures(args.out, figures)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orma_figure import DEFINITIONS, drawing, run  # noqa: E402
+from orma_figure import DEFINITIONS, drawing, run, save_figures  # noqa: E402
 
 FROM = "https://example.com/"
 TO = "https://files.example.org/"
@@ -104,10 +104,7 @@ def main():
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(table)
-    if args.out:
-        with open(args.out, "w", encoding="utf-8") as f:
-            json.dump(figures, f, indent=2)
-            f.write("\n")
+    save_figures(args.out, figures)
 
 
 if __name__ == "__main__":

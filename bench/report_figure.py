@@ -23,13 +23,13 @@ import argparse
 import json
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing", "browser"))
 import orma_figure  # noqa: E402
+from orma_figure import run  # noqa: E402
 from headless_chromium import HeadlessChromium, page_url, wait_until_ready, why_not_here  # noqa: E402
 
 # Sets the filter box to arguments[0] as typing would, and answers once two frames have been
@@ -71,17 +71,6 @@ def with_local_paths(document, folder):
         else:
             missing += 1
     return missing
-
-
-def run(command, cpu, expect):
-    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
-    start = time.perf_counter()
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False, preexec_fn=pin)
-    seconds = time.perf_counter() - start
-    if done.returncode != expect:
-        sys.exit(f"report_figure: {' '.join(command)} exited with {done.returncode}, not {expect}: "
-                 f"{done.stderr.decode(errors='replace')}")
-    return seconds, done.stdout
 
 
 def browser_figures(page, hyperlinks, page_runs):
@@ -141,18 +130,18 @@ def main():
         report = [args.orma, "report", path, "-o", page]
         # The untimed runs also check that the commands did their work: the missing paths are
         # the broken targets.
-        run(info, args.cpu, 0)
-        _, out = run(check, args.cpu, 1)
+        run(info, 0, args.cpu)
+        _, out = run(check, 1, args.cpu)
         checked = json.loads(out)
         if checked["checked"] != hyperlinks or checked["broken"] != missing:
             sys.exit(f"report_figure: orma check checked {checked['checked']} and found {checked['broken']} broken, "
                      f"not {hyperlinks} and {missing}")
-        run(report, args.cpu, 0)
+        run(report, 0, args.cpu)
 
         times = {"info": [], "check": [], "report": []}
         for _ in range(args.runs):  # alternated, so that a change of machine load hits all three
             for name, command, expect in (("info", info, 0), ("check", check, 1), ("report", report, 0)):
-                times[name].append(run(command, args.cpu, expect)[0])
+                times[name].append(run(command, expect, args.cpu)[0])
         figures = {
             "entities": args.entities,
             "hyperlinks": hyperlinks,
@@ -177,10 +166,7 @@ def main():
         print(f"  in the browser: opens in {browser['load_seconds']:.1f} s; filter {browser['filter_first_ms']:.0f} ms "
               f"the first time, {browser['filter_hundred_ms']:.0f} ms to a hundred rows, "
               f"{browser['filter_clear_ms']:.0f} ms back to all; sort by name {browser['sort_by_name_ms']:.0f} ms")
-    if args.out:
-        with open(args.out, "w", encoding="utf-8") as f:
-            json.dump(figures, f, indent=2)
-            f.write("\n")
+    orma_figure.save_figures(args.out, figures)
 
 
 if __name__ == "__main__":
