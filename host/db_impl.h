@@ -34,49 +34,29 @@ ResultBuffer* newResultNode(int code);
 /// allocator, as list nodes hold them; null when out of memory.
 char* copyResultText(const char* text, std::size_t length);
 
-// --- Stored extended data (db_object.cpp) ---------------------------------------------------
-
-/// One stored item. A text points into the text area of its section.
-struct XdItem {
-    ResultValue value;
-    std::int16_t code;
-    std::uint32_t textLength;  // texts only, without the terminating zero
-};
-
-/// The data of one application, in one block: this header, `numItems` items (the first is the
-/// 1001 item naming the application), then the texts of those items.
-struct XdSection {
-    std::int32_t numItems;
-    std::int32_t bytes;  // what the section counts against OxDb::kMaxExtendedDataBytes
-    XdItem* items() { return reinterpret_cast<XdItem*>(this + 1); }
-    const XdItem* items() const { return reinterpret_cast<const XdItem*>(this + 1); }
-    const char* applicationName() const { return items()[0].value.text; }
-};
-static_assert(sizeof(XdSection) % alignof(XdItem) == 0, "items follow the header aligned");
-
 struct OxDbObject::Impl {
     OxDbDatabase* database = nullptr;
-    OxDbObjectId id;
     std::uint64_t handle = 0;
-    bool erased = false;
-    bool writer = false;
+    /// The object's whole extended data in one block, or null for none (its layout is
+    /// db_object.cpp's own).
+    unsigned char* xdata = nullptr;
+    OxDbObjectId id;
     std::int32_t readers = 0;
-    Orma::ErrorStatus openFailure = Orma::eOk;
-    Orma::ErrorStatus closeFailure = Orma::eOk;
     std::int32_t opensForRead = 0;
     std::int32_t opensForWrite = 0;
     std::int32_t closes = 0;
     std::int32_t refusedOpens = 0;
-
-    // Extended data: the sections in order, and the bytes they count together.
-    XdSection** sections = nullptr;
-    std::int32_t numSections = 0;
-    std::int32_t xdataBytes = 0;
+    Orma::ErrorStatus openFailure = Orma::eOk;
+    Orma::ErrorStatus closeFailure = Orma::eOk;
+    bool erased = false;
+    bool writer = false;
 
     bool isOpen() const { return writer || readers > 0; }
     /// Frees the stored extended data.
     void clearExtendedData();
 };
+// Every object of a drawing has one: kept to one allocation size class of the C allocator.
+static_assert(sizeof(OxDbObject::Impl) <= 64, "an object's state stays small");
 
 struct OxDbDatabase::Impl {
     std::vector<OxDbObject*> objects;             // in the order they were added

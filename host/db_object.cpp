@@ -2,6 +2,7 @@
 #include "host/db_object.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "db_impl.h"
@@ -9,16 +10,52 @@
 
 namespace {
 
-bool isTextCode(int code) { return OxXd::valueTypeOf(code) == OxXd::ValueType::kText; }
+// The stored form of an object's extended data: one block per object, made anew by every
+// write that changes it, so that millions of objects cost one allocation each rather than one
+// per item and per text. The block is a header, then the data of each application in order,
+// each a section header and its items; every field is read and written with memcpy, so the
+// block needs no alignment beyond a byte's:
+//
+//   block:    BlockHeader, section, section, ...
+//   section:  SectionHeader, item, item, ...      (the first item is the 1001 naming it)
+//   item:     int16 code, then its value: a text as uint16 length, the bytes and a zero;
+//             a point as three doubles; a real as a double; 1070 as int16; 1071 as int32.
+//
+// Texts keep their terminating zero so that a copy is one memcpy. A text is never longer
+// than OxDb::kMaxExtendedDataBytes, so its length fits in 16 bits.
+struct BlockHeader {
+    std::uint32_t size;         // of the whole block, this header included
+    std::int32_t bytes;         // what the data counts against OxDb::kMaxExtendedDataBytes
+    std::uint32_t numSections;
+};
+struct SectionHeader {
+    std::uint32_t size;   // of the section, this header included
+    std::int32_t bytes;   // what the section counts against the limit
+    std::uint32_t numItems;
+};
+static_assert(sizeof(BlockHeader) == 12 && sizeof(SectionHeader) == 12, "headers are packed as written");
+static_assert(OxDb::kMaxExtendedDataBytes <= 0xFFFF, "a stored text's length fits in 16 bits");
 
-/// What one item counts against the size limit: 2 bytes for its code plus its value's bytes.
-std::uint64_t itemBytes(const ResultBuffer& item) {
-    switch (OxXd::valueTypeOf(item.type)) {
-    case OxXd::ValueType::kText: return 2 + std::strlen(item.value.text) + 1;
-    case OxXd::ValueType::kPoint: return 2 + sizeof item.value.point;
-    case OxXd::ValueType::kReal: return 2 + sizeof item.value.real;
-    case OxXd::ValueType::kInt16: return 2 + sizeof item.value.int16;
-    case OxXd::ValueType::kInt32: return 2 + sizeof item.value.int32;
+template <class T>
+T readAt(const unsigned char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+template <class T>
+unsigned char* writeAt(unsigned char* at, const T& value) {
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+/// The bytes a value of `type` takes in a block, texts aside.
+std::size_t storedValueBytes(OxXd::ValueType type) {
+    switch (type) {
+    case OxXd::ValueType::kPoint: return 3 * sizeof(double);
+    case OxXd::ValueType::kReal: return sizeof(double);
+    case OxXd::ValueType::kInt16: return sizeof(std::int16_t);
+    case OxXd::ValueType::kInt32: return sizeof(std::int32_t);
+    case OxXd::ValueType::kText:
     case OxXd::ValueType::kNone: break;
     }
     return 0;
@@ -27,82 +64,137 @@ std::uint64_t itemBytes(const ResultBuffer& item) {
 /// The items from `first` (a 1001 item) up to the next 1001 item, measured.
 struct Group {
     const ResultBuffer* first;
-    std::int32_t numItems;
+    std::uint32_t numItems;
     std::uint64_t bytes;      // against the size limit
-    std::size_t textBytes;    // of the texts with their terminating zeros
+    std::uint64_t stored;     // of its section in a block
 };
 
 Group measureGroup(const ResultBuffer* first) {
-    Group g{first, 0, 0, 0};
+    Group g{first, 0, 0, sizeof(SectionHeader)};
     for (const ResultBuffer* n = first; n && (n == first || n->type != OxXd::kApplicationName);
          n = n->next) {
         ++g.numItems;
-        const std::uint64_t bytes = itemBytes(*n);
-        g.bytes += bytes;
-        if (isTextCode(n->type)) g.textBytes += static_cast<std::size_t>(bytes - 2);
+        const OxXd::ValueType type = OxXd::valueTypeOf(n->type);
+        g.stored += sizeof(std::int16_t);
+        if (type == OxXd::ValueType::kText) {
+            const std::uint64_t length = std::strlen(n->value.text);
+            g.bytes += 2 + length + 1;
+            g.stored += sizeof(std::uint16_t) + length + 1;
+        } else {
+            g.bytes += 2 + storedValueBytes(type);
+            g.stored += storedValueBytes(type);
+        }
     }
     return g;
 }
 
-/// The stored form of a group, in one block; null when out of memory.
-XdSection* makeSection(const Group& g) {
-    const std::size_t size = sizeof(XdSection) + g.numItems * sizeof(XdItem) + g.textBytes;
-    void* block = ::operator new(size, std::nothrow);
-    if (!block) return nullptr;
-    XdSection* section = static_cast<XdSection*>(block);
-    section->numItems = g.numItems;
-    section->bytes = static_cast<std::int32_t>(g.bytes);
-    XdItem* item = section->items();
-    char* text = reinterpret_cast<char*>(item + g.numItems);
+/// Writes the section of `g` at `at`; the place after it. The group is within the limit.
+unsigned char* writeSection(const Group& g, unsigned char* at) {
+    at = writeAt(at, SectionHeader{static_cast<std::uint32_t>(g.stored), static_cast<std::int32_t>(g.bytes),
+                                   g.numItems});
     const ResultBuffer* n = g.first;
-    for (std::int32_t i = 0; i < g.numItems; ++i, ++item, n = n->next) {
-        item->code = n->type;
-        item->value = n->value;
-        item->textLength = 0;
-        if (isTextCode(n->type)) {
+    for (std::uint32_t i = 0; i < g.numItems; ++i, n = n->next) {
+        at = writeAt(at, n->type);
+        switch (OxXd::valueTypeOf(n->type)) {
+        case OxXd::ValueType::kText: {
             const std::size_t length = std::strlen(n->value.text);
-            std::memcpy(text, n->value.text, length + 1);
-            item->value.text = text;
-            item->textLength = static_cast<std::uint32_t>(length);
-            text += length + 1;
+            at = writeAt(at, static_cast<std::uint16_t>(length));
+            std::memcpy(at, n->value.text, length + 1);
+            at += length + 1;
+            break;
+        }
+        case OxXd::ValueType::kPoint:
+            std::memcpy(at, n->value.point, sizeof n->value.point);
+            at += sizeof n->value.point;
+            break;
+        case OxXd::ValueType::kReal: at = writeAt(at, n->value.real); break;
+        case OxXd::ValueType::kInt16: at = writeAt(at, n->value.int16); break;
+        case OxXd::ValueType::kInt32: at = writeAt(at, n->value.int32); break;
+        case OxXd::ValueType::kNone: break;
         }
     }
-    return section;
+    return at;
 }
 
-void freeSection(XdSection* section) { ::operator delete(section); }
+/// One section of a block, as found there.
+struct Section {
+    const unsigned char* begin;  // its header
+    SectionHeader header;
+    /// The name of its application: the text of its first item.
+    const char* name() const {
+        return reinterpret_cast<const char*>(begin + sizeof(SectionHeader) + sizeof(std::int16_t) +
+                                             sizeof(std::uint16_t));
+    }
+};
+
+/// The sections of a block in order, for range-for.
+class Sections {
+public:
+    explicit Sections(const unsigned char* block) : mBlock(block) {}
+    class Iterator {
+    public:
+        Iterator(const unsigned char* at, std::uint32_t left) : mAt(at), mLeft(left) {}
+        Section operator*() const { return Section{mAt, readAt<SectionHeader>(mAt)}; }
+        Iterator& operator++() {
+            mAt += readAt<SectionHeader>(mAt).size;
+            --mLeft;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return mLeft != other.mLeft; }
+
+    private:
+        const unsigned char* mAt;
+        std::uint32_t mLeft;
+    };
+    Iterator begin() const {
+        return mBlock ? Iterator(mBlock + sizeof(BlockHeader), readAt<BlockHeader>(mBlock).numSections)
+                      : Iterator(nullptr, 0);
+    }
+    Iterator end() const { return Iterator(nullptr, 0); }
+
+private:
+    const unsigned char* mBlock;
+};
 
 /// Appends fresh nodes for the items of `section` at `*link`; false when out of memory (the
 /// nodes appended so far stay linked, for the caller to release).
-bool copySection(const XdSection& section, ResultBuffer**& link) {
-    const XdItem* item = section.items();
-    for (std::int32_t i = 0; i < section.numItems; ++i, ++item) {
-        ResultBuffer* node = newResultNode(item->code);
+bool copySection(const Section& section, ResultBuffer**& link) {
+    const unsigned char* at = section.begin + sizeof(SectionHeader);
+    for (std::uint32_t i = 0; i < section.header.numItems; ++i) {
+        const std::int16_t code = readAt<std::int16_t>(at);
+        at += sizeof code;
+        ResultBuffer* node = newResultNode(code);
         if (!node) return false;
-        node->value = item->value;
-        if (isTextCode(item->code)) {
-            node->value.text = copyResultText(item->value.text, item->textLength);
-            if (!node->value.text) {
-                ::operator delete(node);
-                return false;
-            }
-        }
         *link = node;
         link = &node->next;
+        const OxXd::ValueType type = OxXd::valueTypeOf(code);
+        if (type == OxXd::ValueType::kText) {
+            const std::uint16_t length = readAt<std::uint16_t>(at);
+            at += sizeof length;
+            node->value.text = copyResultText(reinterpret_cast<const char*>(at), length);
+            if (!node->value.text) return false;
+            at += length + 1;
+        } else {
+            std::memcpy(&node->value, at, storedValueBytes(type));
+            at += storedValueBytes(type);
+        }
     }
     return true;
 }
 
-std::int32_t findSection(XdSection* const* sections, std::int32_t count, const char* name) {
-    for (std::int32_t i = 0; i < count; ++i)
-        if (std::strcmp(sections[i]->applicationName(), name) == 0) return i;
-    return -1;
-}
+/// What one section of the new block is: an old section kept as it is, or a group of the list.
+struct Part {
+    const unsigned char* old;  // null for a new group
+    Group group;
+    const char* name() const { return old ? Section{old, SectionHeader()}.name() : group.first->value.text; }
+    std::uint64_t stored() const { return old ? readAt<SectionHeader>(old).size : group.stored; }
+    std::int64_t bytes() const { return old ? readAt<SectionHeader>(old).bytes : static_cast<std::int64_t>(group.bytes); }
+};
 
-bool holdsSection(XdSection* const* sections, std::int32_t count, const XdSection* section) {
-    for (std::int32_t i = 0; i < count; ++i)
-        if (sections[i] == section) return true;
-    return false;
+std::size_t findPart(const Part* parts, std::size_t count, const char* name) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::strcmp(parts[i].name(), name) == 0) return i;
+    return count;
 }
 
 // What the latest extendedData call of this thread ended with; per thread, as every database
@@ -119,11 +211,8 @@ char* copyName(const char* name) {
 }  // namespace
 
 void OxDbObject::Impl::clearExtendedData() {
-    for (std::int32_t i = 0; i < numSections; ++i) freeSection(sections[i]);
-    ::operator delete(sections);
-    sections = nullptr;
-    numSections = 0;
-    xdataBytes = 0;
+    ::operator delete(xdata);
+    xdata = nullptr;
 }
 
 // --- OxDbObject ------------------------------------------------------------------------------
@@ -176,19 +265,14 @@ ResultBuffer* OxDbObject::extendedData(const char* appName) const {
     if (!isReadEnabled()) return nullptr;
     ResultBuffer* head = nullptr;
     ResultBuffer** link = &head;
-    const auto outOfMemory = [&head] {
-        oxutRelRb(head);
-        gExtendedDataOutOfMemory = true;
-        return nullptr;
-    };
-    if (appName) {
-        const std::int32_t index = findSection(m->sections, m->numSections, appName);
-        if (index < 0) return nullptr;
-        if (!copySection(*m->sections[index], link)) return outOfMemory();
-        return head;
-    }
-    for (std::int32_t i = 0; i < m->numSections; ++i) {
-        if (!copySection(*m->sections[i], link)) return outOfMemory();
+    for (const Section section : Sections(m->xdata)) {
+        if (appName && std::strcmp(section.name(), appName) != 0) continue;
+        if (!copySection(section, link)) {
+            oxutRelRb(head);
+            gExtendedDataOutOfMemory = true;
+            return nullptr;
+        }
+        if (appName) break;
     }
     return head;
 }
@@ -198,9 +282,9 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
     if (!isWriteEnabled()) return Orma::eNotOpenForWrite;
     if (list->type != OxXd::kApplicationName) return Orma::eBadExtendedData;
 
-    // Everything is checked before anything is built, and the new state is built beside the
+    // Everything is checked before anything is built, and the new block is built beside the
     // old one, so that a failure leaves the object as it was.
-    std::int32_t numGroups = 0;
+    std::size_t numGroups = 0;
     for (const ResultBuffer* n = list; n; n = n->next) {
         const OxXd::ValueType type = OxXd::valueTypeOf(n->type);
         if (type == OxXd::ValueType::kNone) return Orma::eBadExtendedData;
@@ -214,67 +298,66 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
                 return Orma::eApplicationNotRegistered;
     }
 
-    XdSection** const old = m->sections;
-    const std::int32_t numOld = m->numSections;
-    XdSection** work = static_cast<XdSection**>(
-        ::operator new((numOld + numGroups) * sizeof(XdSection*), std::nothrow));
-    if (!work) return Orma::eOutOfMemory;
-    if (numOld) std::memcpy(work, old, numOld * sizeof(XdSection*));
-    std::int32_t numWork = numOld;
-
-    // Drops a section of the work array that this call made (old ones are freed on success).
-    auto dropIfNew = [&](XdSection* section) {
-        if (!holdsSection(old, numOld, section)) freeSection(section);
-    };
-    auto fail = [&](Orma::ErrorStatus status) {
-        for (std::int32_t i = 0; i < numWork; ++i) dropIfNew(work[i]);
-        ::operator delete(work);
-        return status;
-    };
-
+    // The sections of the new block, in order: the old ones, each replaced or removed by the
+    // groups of the list in turn, and the new applications after them. A write names few
+    // applications, so the parts live on the stack unless there are many.
+    const std::uint32_t numOld = m->xdata ? readAt<BlockHeader>(m->xdata).numSections : 0;
+    const std::size_t capacity = numOld + numGroups;
+    Part onStack[8];
+    std::unique_ptr<Part[]> onHeap;
+    Part* parts = onStack;
+    if (capacity > sizeof onStack / sizeof onStack[0]) {
+        onHeap.reset(new (std::nothrow) Part[capacity]);
+        if (!onHeap) return Orma::eOutOfMemory;
+        parts = onHeap.get();
+    }
+    std::size_t numParts = 0;
+    for (const Section section : Sections(m->xdata)) parts[numParts++] = Part{section.begin, Group()};
     for (const ResultBuffer* n = list; n;) {
         const Group g = measureGroup(n);
-        for (std::int32_t i = 0; i < g.numItems; ++i) n = n->next;
-        if (g.bytes > static_cast<std::uint64_t>(OxDb::kMaxExtendedDataBytes))
-            return fail(Orma::eExtendedDataTooLarge);
-        const std::int32_t index = findSection(work, numWork, g.first->value.text);
+        for (std::uint32_t i = 0; i < g.numItems; ++i) n = n->next;
+        if (g.bytes > static_cast<std::uint64_t>(OxDb::kMaxExtendedDataBytes)) return Orma::eExtendedDataTooLarge;
+        const std::size_t index = findPart(parts, numParts, g.first->value.text);
         if (g.numItems == 1) {
             // The application item alone: that application's data goes.
-            if (index >= 0) {
-                dropIfNew(work[index]);
-                std::memmove(work + index, work + index + 1, (numWork - index - 1) * sizeof(XdSection*));
-                --numWork;
+            if (index < numParts) {
+                std::memmove(parts + index, parts + index + 1, (numParts - index - 1) * sizeof(Part));
+                --numParts;
             }
             continue;
         }
-        XdSection* section = makeSection(g);
-        if (!section) return fail(Orma::eOutOfMemory);
-        if (index >= 0) {
-            dropIfNew(work[index]);
-            work[index] = section;
-        } else {
-            work[numWork++] = section;
-        }
+        parts[index < numParts ? index : numParts++] = Part{nullptr, g};
     }
 
     std::int64_t total = 0;
-    for (std::int32_t i = 0; i < numWork; ++i) total += work[i]->bytes;
-    if (total > OxDb::kMaxExtendedDataBytes) return fail(Orma::eExtendedDataTooLarge);
-
-    for (std::int32_t i = 0; i < numOld; ++i)
-        if (!holdsSection(work, numWork, old[i])) freeSection(old[i]);
-    ::operator delete(old);
-    if (numWork == 0) {
-        ::operator delete(work);
-        work = nullptr;
+    std::uint64_t size = sizeof(BlockHeader);
+    for (std::size_t i = 0; i < numParts; ++i) {
+        total += parts[i].bytes();
+        size += parts[i].stored();
     }
-    m->sections = work;
-    m->numSections = numWork;
-    m->xdataBytes = static_cast<std::int32_t>(total);
+    if (total > OxDb::kMaxExtendedDataBytes) return Orma::eExtendedDataTooLarge;
+    unsigned char* block = nullptr;
+    if (numParts > 0) {
+        block = static_cast<unsigned char*>(::operator new(size, std::nothrow));
+        if (!block) return Orma::eOutOfMemory;
+        unsigned char* at = writeAt(block, BlockHeader{static_cast<std::uint32_t>(size), static_cast<std::int32_t>(total),
+                                                       static_cast<std::uint32_t>(numParts)});
+        for (std::size_t i = 0; i < numParts; ++i) {
+            if (parts[i].old) {
+                const std::size_t stored = parts[i].stored();
+                std::memcpy(at, parts[i].old, stored);
+                at += stored;
+            } else {
+                at = writeSection(parts[i].group, at);
+            }
+        }
+    }
+    m->clearExtendedData();
+    m->xdata = block;
     return Orma::eOk;
 }
 
-std::int32_t OxDbObject::extendedDataBytes() const { return m->xdataBytes; }
+std::int32_t OxDbObject::extendedDataBytes() const { return m->xdata ? readAt<BlockHeader>(m->xdata).bytes : 0; }
 
 void OxDbObject::setOpenFailure(Orma::ErrorStatus status) { m->openFailure = status; }
 void OxDbObject::setCloseFailure(Orma::ErrorStatus status) { m->closeFailure = status; }
