@@ -5,7 +5,7 @@
 # Packages of the native builds, the benchmarks and the fuzzers; the URI library of orma check
 # and report, and the browser their page is tested and measured in.
 ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libgtest-dev libgmock-dev
-                      libbenchmark-dev nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev python3
+                      libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev clang libclang-rt-14-dev python3
                       liburiparser-dev chromium chromium-driver python3-selenium)
 # Packages of the 32-bit Windows build and of running it.
 ORMA_WINDOWS_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)

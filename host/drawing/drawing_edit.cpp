@@ -162,10 +162,7 @@ DrawingFileResult DrawingEdit::begin(const std::string& path, const SaveOptions&
         state->path = path;
         DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/true, state->target, state->lock);
         if (!result.ok()) return result;
-        std::string text, problem;
-        if (!readWholeFile(state->target.path, text, problem))
-            return failure(DrawingFileStatus::kCannotRead, path, problem);
-        result = loadDrawingText(text, printablePath(path), state->database);
+        result = loadDrawingFileAs(state->target.path, printablePath(path), state->database);
         if (!result.ok()) return result;
         m = std::move(state);
         return result;

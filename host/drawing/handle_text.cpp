@@ -1,6 +1,6 @@
 #include "host/drawing/handle_text.h"
 
-bool parseHandle(const std::string& text, std::uint64_t& handle) {
+bool parseHandle(std::string_view text, std::uint64_t& handle) {
     if (text.empty()) return false;
     std::uint64_t value = 0;
     for (const char c : text) {

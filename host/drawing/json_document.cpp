@@ -5,11 +5,11 @@
 #include "json_document.h"
 
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <vector>
 
-#include "host/drawing/handle_text.h"
 #include "host/drawing/message_text.h"
 
 namespace {
@@ -44,45 +44,6 @@ private:
     const char* mAt;
     const char** mFurthest;
 };
-
-// One step from a container to a value inside it.
-struct Step {
-    bool isKey;
-    std::string key;
-    std::size_t index;
-};
-
-// Where an object sits, as the drawing loader names places: "the document", "objects[2]
-// (handle 1F)", "\"registeredApplications\"", "objects[0] (handle 1F), \"extendedData\"[1][1]".
-std::string placeOf(const std::vector<Step>& path, const json& document) {
-    if (path.empty()) return "the document";
-    std::string place;
-    std::size_t next = 0;
-    if (path.size() >= 2 && path[0].isKey && path[0].key == "objects" && !path[1].isKey) {
-        place = "objects[" + std::to_string(path[1].index) + "]";
-        const json* object = document.is_object() && document.contains("objects") ? &document["objects"] : nullptr;
-        if (object != nullptr && object->is_array() && path[1].index < object->size()) {
-            const json& entry = (*object)[path[1].index];
-            std::uint64_t handle = 0;
-            const auto field = entry.is_object() ? entry.find("handle") : entry.end();
-            if (entry.is_object() && field != entry.end() && field->is_string() &&
-                parseHandle(field->get_ref<const std::string&>(), handle))
-                place += " (handle " + handleText(handle) + ")";
-        }
-        next = 2;
-    } else if (path[0].isKey) {
-        place = quotedText(path[0].key);
-        next = 1;
-    } else {
-        place = "the document";
-    }
-    for (; next < path.size(); ++next) {
-        const Step& step = path[next];
-        if (step.isKey) place += ", " + quotedText(step.key);
-        else place += "[" + std::to_string(step.index) + "]";
-    }
-    return place;
-}
 
 // Builds the document as the library's own parser would, and notes the first duplicate key and
 // where the document ends.
@@ -133,7 +94,7 @@ public:
     std::size_t documentEnd() const { return mDocumentEnd; }
     bool hasDuplicate() const { return mHasDuplicate; }
     const std::string& duplicateKey() const { return mDuplicateKey; }
-    const std::vector<Step>& duplicatePath() const { return mDuplicatePath; }
+    const std::vector<JsonStep>& duplicatePath() const { return mDuplicatePath; }
     std::size_t errorPosition() const { return mErrorPosition; }
     const std::string& error() const { return mError; }
 
@@ -178,12 +139,12 @@ private:
     static bool isNumberByte(char c) {
         return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
     }
-    std::vector<Step> pathToOpen() const {
-        std::vector<Step> path;
+    std::vector<JsonStep> pathToOpen() const {
+        std::vector<JsonStep> path;
         for (std::size_t i = 1; i < mOpen.size(); ++i) {
             const json& parent = *mOpen[i - 1];
-            if (parent.is_array()) path.push_back(Step{false, std::string(), parent.size() - 1});
-            else path.push_back(Step{true, mKeys[i - 1], 0});
+            if (parent.is_array()) path.push_back(JsonStep{false, std::string(), parent.size() - 1});
+            else path.push_back(JsonStep{true, mKeys[i - 1], 0});
         }
         return path;
     }
@@ -199,18 +160,34 @@ private:
     std::size_t mDocumentEnd = 0;
     bool mHasDuplicate = false;
     std::string mDuplicateKey;
-    std::vector<Step> mDuplicatePath;
+    std::vector<JsonStep> mDuplicatePath;
     std::size_t mErrorPosition = 0;
     std::string mError;
 };
 
 bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+
+// The text of a parse error without the library's prefix and its line and column, which
+// would count from the start of a piece rather than of the file.
+std::string errorText(const std::string& what) {
+    std::string text = what;
+    if (text.compare(0, 16, "[json.exception.") == 0) {
+        const std::size_t close = text.find("] ");
+        if (close != std::string::npos) text.erase(0, close + 2);
+    }
+    if (text.compare(0, 11, "parse error") == 0) {
+        const std::size_t colon = text.find(": ");
+        if (colon != std::string::npos) text.erase(0, colon + 2);
+    }
+    return text;
+}
+
 }  // namespace
 
-bool parseJsonDocument(const std::string& text, json& document, JsonDocumentError& error) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+bool parseJsonDocument(const char* text, std::size_t size, json& document, JsonDocumentError& error) {
+    const char* begin = text;
+    const char* end = begin + size;
     const char* furthest = begin;
     document = json();
     DocumentBuilder builder(document, begin, &furthest);
@@ -220,28 +197,33 @@ bool parseJsonDocument(const std::string& text, json& document, JsonDocumentErro
                                         json::input_format_t::json, /*strict=*/false);
     if (!parsed || !builder.complete()) {
         error.notJson = true;
-        error.place = "not JSON";
         // The parser reads a zero byte as the end of the input; say what it really was.
-        const std::size_t zero = text.find('\0');
-        if (zero != std::string::npos && zero < builder.errorPosition())
-            error.problem = "byte " + std::to_string(zero + 1) + " is a zero byte, which JSON text cannot hold";
-        else
-            error.problem = builder.error();
+        const void* zero = std::memchr(text, 0, size);
+        const std::size_t zeroAt = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : size;
+        const std::size_t stopped = builder.errorPosition() > 0 ? builder.errorPosition() - 1 : 0;
+        if (zeroAt < size && zeroAt < builder.errorPosition()) {
+            error.position = zeroAt;
+            error.problem = "byte " + std::to_string(zeroAt + 1) + " is a zero byte, which JSON text cannot hold";
+        } else {
+            error.position = stopped;
+            error.problem = "parse error at byte " + std::to_string(stopped + 1) + ": " + errorText(builder.error());
+        }
         return false;
     }
     std::size_t after = builder.documentEnd();
-    while (after < text.size() && isJsonWhiteSpace(text[after])) ++after;
-    if (after < text.size()) {
+    while (after < size && isJsonWhiteSpace(text[after])) ++after;
+    if (after < size) {
         error.notJson = true;
-        error.place = "after the document";
-        const std::string what = text[after] == '\0' ? "a zero byte" : quotedText(text.substr(after, 1));
+        error.afterDocument = true;
+        error.position = after;
+        const std::string what = text[after] == '\0' ? "a zero byte" : quotedText(std::string(1, text[after]));
         error.problem = "byte " + std::to_string(after + 1) + " is " + what + "; only white space may follow the document";
         return false;
     }
     if (builder.hasDuplicate()) {
         error.notJson = false;
-        error.place = placeOf(builder.duplicatePath(), document);
-        error.problem = "duplicate key " + quotedText(builder.duplicateKey());
+        error.key = builder.duplicateKey();
+        error.path = builder.duplicatePath();
         return false;
     }
     return true;

@@ -1,357 +1,748 @@
-// Loading a drawing document into a new database. Every JSON value is checked for its type
-// before it is read, so that no input can make the loader throw or crash. The host's own rules
-// (handles, application names, known codes, the size of extended data) are applied by the host
-// itself; its refusals become messages that name the place.
+// Loading a drawing document into a new database as it streams by. The outline (json_outline.h)
+// walks the document's top level itself and hands every top-level value and every element of a
+// top-level array, in batches, to the JSON reader (json_pieces.h), whose facts come back here
+// one object at a time; no document tree is built and the file is never whole in memory.
+//
+// Every value is checked for its type before it is used, so that no input can make the loader
+// throw or crash. The host's own rules (handles, application names, known codes, the size of
+// extended data) are applied by the host itself; its refusals become messages that name the
+// place. When a document has several faults, the one reported is, in this order: the first
+// place where the text is not JSON (anywhere in the file); the first key given twice; a fault
+// of the document's top level; then the faults of objects and registered applications as the
+// checks meet them: everything that makes an object (its fields, its class, its handle) for
+// every object in file order, then the registered applications, then what fills each object in
+// (its name, block, extended data, erased mark) in file order. The loader reads on past a
+// fault as far as a fault of a higher rank could still be found.
 #include <cstring>
 #include <limits>
-#include <map>
+#include <memory>
 #include <new>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
-#include "json_document.h"
 #include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
 #include "host/runtime.h"
+#include "json_outline.h"
+#include "json_pieces.h"
+#include "whole_file.h"
 
 namespace {
 
-using nlohmann::json;
+constexpr std::size_t kBatchBytes = std::size_t(256) << 10;
 
-// A host list being built item by item; released unless taken.
-class ListBuilder {
-public:
-    ~ListBuilder() { oxutRelRb(mHead); }
-    void append(ResultBuffer* item) {
-        if (mTail != nullptr) mTail->next = item;
-        else mHead = item;
-        mTail = item;
-    }
-    const ResultBuffer* head() const { return mHead; }
+// A host refusal for want of memory is no fault of the drawing: it ends the load as a failed
+// allocation of the loader's own does.
+void outOfMemoryIf(Orma::ErrorStatus status) {
+    if (status == Orma::eOutOfMemory) throw std::bad_alloc();
+}
 
-private:
-    ResultBuffer* mHead = nullptr;
-    ResultBuffer* mTail = nullptr;
-};
-
-bool holdsZero(const std::string& text) { return text.find('\0') != std::string::npos; }
+bool holdsZero(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // An integer JSON number within [low, high] (high >= 0), or false.
-bool integerIn(const json& value, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    if (value.is_number_unsigned()) {
-        const std::uint64_t u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(high)) return false;
-        out = static_cast<std::int64_t>(u);
+bool integerIn(const JsonFacts& value, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    if (value.kind != JsonKind::kNumber) return false;
+    switch (value.number.form) {
+    case JsonNumber::Form::kSigned:
+        if (value.number.signedValue < low || value.number.signedValue > high) return false;
+        out = value.number.signedValue;
         return true;
-    }
-    if (value.is_number_integer()) {
-        const std::int64_t s = value.get<std::int64_t>();
-        if (s < low || s > high) return false;
-        out = s;
+    case JsonNumber::Form::kUnsigned:
+        if (value.number.unsignedValue > static_cast<std::uint64_t>(high)) return false;
+        out = static_cast<std::int64_t>(value.number.unsignedValue);
         return true;
+    case JsonNumber::Form::kReal: break;
     }
     return false;
 }
 
-OxRxClass* registeredClass(const std::string& name) {
+OxRxClass* registeredClass(std::string_view name) {
     auto* classes = static_cast<OxRxDictionary*>(oxrxSysRegistry()->lookup("ClassDictionary"));
     if (classes == nullptr) return nullptr;
-    OxRxObject* entry = classes->lookup(name.c_str());
+    OxRxObject* entry = classes->lookup(std::string(name).c_str());
     if (entry == nullptr || !entry->isA()->isDerivedFrom(OxRxClass::desc())) return nullptr;
     return static_cast<OxRxClass*>(entry);
 }
 
-class Loader {
-public:
-    Loader(const std::string& source, OxDbDatabase& database) : mSource(source), mDb(database) {}
+std::string copyOf(std::string_view view) { return std::string(view.data(), view.size()); }
 
-    bool load(const json& document);
-    const std::string& message() const { return mMessage; }
+std::string indexText(std::size_t index) { return "[" + std::to_string(index) + "]"; }
 
-private:
-    struct Entry {
-        const json* fields;
-        std::string place;  // "objects[3] (handle 1F)"
-        OxDbObjectId id;
-    };
+// What a fault is about, for choosing the one to report (see the top of this file).
+enum Rank { kTopLevel, kMakeObject, kApplications, kFillObject, kNoFault };
 
-    bool fail(const std::string& place, const std::string& problem) {
-        mMessage = mSource + ": " + place + ": " + problem;
-        return false;
+struct Fault {
+    Rank rank = kNoFault;
+    std::size_t index = 0;  // of the object or application
+    int step = 0;           // within filling one object: name, block, extended data, erased
+    std::string message;
+    bool before(Rank r, std::size_t i, int s) const {
+        if (rank != r) return rank < r;
+        if (index != i) return index < i;
+        return step <= s;
     }
-    /// A host refusal for want of memory is no fault of the drawing: it ends the load as a
-    /// failed allocation of the loader's own does.
-    static void outOfMemoryIf(Orma::ErrorStatus status) {
-        if (status == Orma::eOutOfMemory) throw std::bad_alloc();
-    }
-    static std::string field(const std::string& place, const char* name) {
-        return place + ", \"" + name + "\"";
-    }
+};
+enum FillStep { kNameStep, kBlockStep, kExtendedDataStep, kErasedStep };
 
-    bool checkTop(const json& document);
-    bool addObject(const json& fields, std::size_t index);
-    bool registerApplications(const json* names);
-    bool fillObject(const Entry& entry);
-    bool setBlock(const Entry& entry, OxDbObject* object);
-    bool setExtendedData(const Entry& entry, OxDbObject* object);
-    bool appendItem(const std::string& place, const json& item, ListBuilder& list,
-                    std::vector<std::string>& applications, std::size_t& itemsInPart);
-
-    const std::string& mSource;
-    OxDbDatabase& mDb;
-    std::string mMessage;
-    std::vector<Entry> mEntries;
-    std::map<std::uint64_t, std::size_t> mIndexOfHandle;
+// A block reference whose block is set once every object holds its handle.
+struct PendingBlock {
+    std::uint64_t handle;
+    std::size_t index;
+    OxDbObjectId id;
 };
 
-bool Loader::load(const json& document) {
-    if (!checkTop(document)) return false;
-    const json& objects = *document.find("objects");  // checkTop saw it
-    mEntries.reserve(objects.size());
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (!addObject(objects[i], i)) return false;
-    // Applications are registered once every object holds its handle, so that whatever handles
-    // the host gives their records can never take one that the file names.
-    const auto apps = document.find("registeredApplications");
-    if (!registerApplications(apps != document.end() ? &*apps : nullptr)) return false;
-    for (const Entry& entry : mEntries)
-        if (!fillObject(entry)) return false;
+// What the elements of the array being read are, and how their places are named.
+struct ArrayContext {
+    ElementUse use = ElementUse::kValidateOnly;
+    std::string prefix;  // "objects", "\"registeredApplications\"", "the document", "\"layers\""
+    bool isObjects = false;
+};
+
+class DrawingLoader : public ElementSink {
+public:
+    DrawingLoader(const std::string& source, JsonOutline& outline, JsonPieceReader& reader)
+        : mSource(source), mOutline(outline), mReader(reader) {}
+
+    DrawingFileResult load(std::unique_ptr<OxDbDatabase>& database);
+
+    // ElementSink
+    void object(std::size_t element, const ObjectFacts& facts) override;
+    void text(std::size_t element, const JsonFacts& facts) override;
+    void duplicate(std::size_t element, const JsonProblem& problem, const JsonFacts* handle) override;
+    ElementUse use() const override;
+
+private:
+    void reset();
+    void walkDocument();
+    void walkTopObject();
+    bool readKey(std::string& key);
+    void readTopValue(const std::string& key);
+    void streamArray(const ArrayContext& context);
+    bool readPiece(JsonFacts& facts, const std::string& prefix);
+    void flush(std::uint64_t start, std::uint64_t end, std::size_t first, std::size_t count);
+
+    bool syntaxFault(const std::string& text);
+    bool stoppedAt(int c, const char* expected);
+    bool stoppedAtSkip(std::int64_t zeroAt, const char* inside);
+    void noteDuplicate(const std::string& place, const JsonProblem& problem);
+    void noteFault(Rank rank, std::size_t index, int step, const std::string& place, const std::string& problem);
+    bool mayStillMatter(Rank rank, std::size_t index) const { return mFault.rank == kNoFault || !mFault.before(rank, index, 0); }
+    bool jsonSettled() const { return mDuplicated || mTopFault; }
+
+    std::string objectPlace(std::size_t index, const JsonFacts* handle) const;
+    bool makeObject(std::size_t index, const ObjectFacts& facts, OxDbObjectId& id, std::uint64_t& handle);
+    void fillObject(std::size_t index, const ObjectFacts& facts, OxDbObjectId id, std::uint64_t handle);
+    bool setExtendedData(std::size_t index, const std::string& place, const ObjectFacts& facts, OxDbObject* object);
+    bool appendItem(std::size_t index, std::size_t item, const ItemFacts& facts);
+    void registerApplication(std::size_t index, const JsonFacts& facts);
+    void resolveBlocks();
+    std::size_t indexOfObject(OxDbObjectId id) const;
+
+    const std::string& mSource;
+    JsonOutline& mOutline;
+    JsonPieceReader& mReader;
+    std::unique_ptr<OxDbDatabase> mDb;
+
+    // Faults found so far.
+    bool mNotJson = false;
+    DrawingFileStatus mNotJsonStatus = DrawingFileStatus::kNotJson;
+    std::string mNotJsonMessage;
+    bool mDuplicated = false;
+    std::string mDuplicateMessage;
+    bool mTopFault = false;  // a fault of the top level is certain
+    Fault mFault;
+
+    // The top level.
+    bool mRootIsObject = false;
+    std::set<std::string> mTopKeys;
+    bool mHasUnknownTopKey = false;
+    std::string mUnknownTopKey;
+    bool mHasVersion = false, mVersionGood = false;
+    bool mHasApplications = false, mApplicationsAreArray = false;
+    bool mHasObjects = false, mObjectsAreArray = false;
+    bool mObjectsRead = false;  // elements of "objects" came before "registeredApplications"
+
+    // A second pass is needed when the applications come after the objects; their texts are
+    // kept from the first pass and registered before anything else in the second.
+    bool mSecondPass = false;
+    bool mApplicationsLate = false;
+    std::vector<std::string> mLateApplications;
+    std::vector<bool> mLateApplicationIsText;
+
+    ArrayContext mContext;
+    std::size_t mNumObjects = 0;
+    std::vector<PendingBlock> mPendingBlocks;
+    OxRxClass* mLastClass = nullptr;
+    std::string mLastClassName;
+
+    // Scratch storage of one object's extended data, reused.
+    std::vector<ResultBuffer> mNodes;
+    std::vector<std::string_view> mApplications;
+    std::size_t mItemsInPart = 0;
+    std::string mItemPlace;
+};
+
+void DrawingLoader::reset() {
+    mDb.reset(new OxDbDatabase);
+    mNotJson = mDuplicated = mTopFault = false;
+    mFault = Fault();
+    mRootIsObject = false;
+    mTopKeys.clear();
+    mHasUnknownTopKey = false;
+    mUnknownTopKey.clear();
+    mHasVersion = mVersionGood = mHasApplications = mApplicationsAreArray = mHasObjects = mObjectsAreArray = false;
+    mObjectsRead = false;
+    mNumObjects = 0;
+    mPendingBlocks.clear();
+}
+
+DrawingFileResult DrawingLoader::load(std::unique_ptr<OxDbDatabase>& database) {
+    reset();
+    walkDocument();
+    if (!mNotJson && !mDuplicated && mApplicationsLate && mFault.rank > kTopLevel) {
+        // The objects were read before the applications they use were registered.
+        if (!mOutline.rewind()) return DrawingFileResult{DrawingFileStatus::kCannotRead, mSource + ": " + mOutline.problem()};
+        reset();
+        mSecondPass = true;
+        for (std::size_t i = 0; i < mLateApplications.size(); ++i) {
+            JsonFacts facts;
+            facts.kind = mLateApplicationIsText[i] ? JsonKind::kString : JsonKind::kNull;
+            facts.text = mLateApplications[i];
+            registerApplication(i, facts);
+        }
+        walkDocument();
+    }
+    DrawingFileResult result;
+    if (mNotJson) {
+        result.status = mNotJsonStatus;
+        result.message = mNotJsonMessage;
+        return result;
+    }
+    if (mDuplicated) {
+        result.status = DrawingFileStatus::kBadDrawing;
+        result.message = mDuplicateMessage;
+        return result;
+    }
+    // The top level, in the order its checks have always run.
+    std::string top;
+    if (!mRootIsObject) top = "the document: must be a JSON object";
+    else if (mHasUnknownTopKey) top = "the document: unknown field " + quotedText(mUnknownTopKey);
+    else if (!mHasVersion) top = "the document: the field \"drawing\" is missing";
+    else if (!mVersionGood)
+        top = "\"drawing\": must be " + std::to_string(kDrawingFormatVersion) + ", the format version this host reads";
+    else if (mHasApplications && !mApplicationsAreArray) top = "\"registeredApplications\": must be an array of texts";
+    else if (!mHasObjects) top = "the document: the field \"objects\" is missing";
+    else if (!mObjectsAreArray) top = "\"objects\": must be an array of objects";
+    if (!top.empty()) {
+        result.status = DrawingFileStatus::kBadDrawing;
+        result.message = mSource + ": " + top;
+        return result;
+    }
+    resolveBlocks();
+    if (mFault.rank != kNoFault) {
+        result.status = DrawingFileStatus::kBadDrawing;
+        result.message = mFault.message;
+        return result;
+    }
+    database = std::move(mDb);
+    return result;
+}
+
+// --- The outline of the document ----------------------------------------------------------------
+
+bool DrawingLoader::syntaxFault(const std::string& problem) {
+    if (!mNotJson) {
+        mNotJson = true;
+        mNotJsonMessage = mSource + ": not JSON: " + problem;
+    }
+    return false;
+}
+
+// The byte `c` at the cursor is not what the grammar wants there.
+bool DrawingLoader::stoppedAt(int c, const char* expected) {
+    const std::uint64_t byte = mOutline.position() + 1;
+    if (c == JsonOutline::kFailed) {
+        mNotJson = true;
+        mNotJsonStatus = DrawingFileStatus::kCannotRead;
+        mNotJsonMessage = mSource + ": " + mOutline.problem();
+        return false;
+    }
+    if (c == JsonOutline::kEnd) return syntaxFault("parse error at byte " + std::to_string(byte) + ": the text ends where " + expected + " should be");
+    if (c == 0) return syntaxFault("byte " + std::to_string(byte) + " is a zero byte, which JSON text cannot hold");
+    return syntaxFault("parse error at byte " + std::to_string(byte) + ": " + quotedText(std::string(1, static_cast<char>(c))) +
+                       " where " + expected + " should be");
+}
+
+bool DrawingLoader::stoppedAtSkip(std::int64_t zeroAt, const char* inside) {
+    if (zeroAt == JsonOutline::kFailed || zeroAt == JsonOutline::kEnd) {
+        if (zeroAt == JsonOutline::kFailed) return stoppedAt(JsonOutline::kFailed, inside);
+        return syntaxFault("parse error at byte " + std::to_string(mOutline.position() + 1) + ": the text ends inside " + inside);
+    }
+    return syntaxFault("byte " + std::to_string(zeroAt + 1) + " is a zero byte, which JSON text cannot hold");
+}
+
+void DrawingLoader::walkDocument() {
+    int c = mOutline.skipWhiteSpace();
+    if (c == '{') {
+        mRootIsObject = true;
+        walkTopObject();
+    } else if (c == '[') {
+        ArrayContext context;
+        context.prefix = "the document";
+        streamArray(context);
+    } else if (c < 0 && c != JsonOutline::kFailed) {
+        syntaxFault("parse error at byte " + std::to_string(mOutline.position() + 1) + ": the text holds no JSON value");
+        return;
+    } else {
+        JsonFacts facts;
+        readPiece(facts, "the document");
+    }
+    if (mNotJson) return;
+    c = mOutline.skipWhiteSpace();
+    if (c == JsonOutline::kEnd) return;
+    if (c == JsonOutline::kFailed) {
+        stoppedAt(c, "");
+        return;
+    }
+    mNotJson = true;
+    mNotJsonMessage = mSource + ": after the document: byte " + std::to_string(mOutline.position() + 1) + " is " +
+                      (c == 0 ? std::string("a zero byte") : quotedText(std::string(1, static_cast<char>(c)))) +
+                      "; only white space may follow the document";
+}
+
+void DrawingLoader::walkTopObject() {
+    mOutline.advance();
+    int c = mOutline.skipWhiteSpace();
+    if (c == '}') {
+        mOutline.advance();
+        return;
+    }
+    for (;;) {
+        if (c != '"') {
+            stoppedAt(c, "a key");
+            return;
+        }
+        std::string key;
+        if (!readKey(key)) return;
+        c = mOutline.skipWhiteSpace();
+        if (c != ':') {
+            stoppedAt(c, "':'");
+            return;
+        }
+        mOutline.advance();
+        c = mOutline.skipWhiteSpace();
+        if (!mTopKeys.insert(key).second) {
+            JsonProblem problem;
+            problem.key = key;
+            noteDuplicate("the document", problem);
+            key = std::string(1, '\0');  // its value is only checked
+        }
+        readTopValue(key);
+        if (mNotJson) return;
+        c = mOutline.skipWhiteSpace();
+        if (c == ',') {
+            mOutline.advance();
+            c = mOutline.skipWhiteSpace();
+            continue;
+        }
+        if (c == '}') {
+            mOutline.advance();
+            return;
+        }
+        stoppedAt(c, "',' or '}'");
+        return;
+    }
+}
+
+bool DrawingLoader::readKey(std::string& key) {
+    const std::uint64_t start = mOutline.position();
+    mOutline.keep(start);
+    std::int64_t zeroAt = 0;
+    if (!mOutline.skipValue(zeroAt)) return stoppedAtSkip(zeroAt, "a key");
+    const std::size_t size = static_cast<std::size_t>(mOutline.position() - start);
+    const char* bytes = mOutline.at(start);
+    bool plain = true;
+    for (std::size_t i = 1; i + 1 < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\\' || b < 0x20 || b >= 0x80) plain = false;
+    }
+    if (plain) {
+        key.assign(bytes + 1, size - 2);
+        return true;
+    }
+    JsonFacts facts;
+    JsonProblem problem;
+    if (!mReader.value(bytes, size, start, facts, problem)) return syntaxFault(problem.text);
+    key = copyOf(facts.text);
     return true;
 }
 
-bool Loader::checkTop(const json& document) {
-    if (!document.is_object()) return fail("the document", "must be a JSON object");
-    for (const auto& item : document.items()) {
-        const std::string& key = item.key();
-        if (key != "drawing" && key != "registeredApplications" && key != "objects")
-            return fail("the document", "unknown field " + quotedText(key));
+void DrawingLoader::readTopValue(const std::string& key) {
+    const int c = mOutline.peek();
+    const bool known = key == "drawing" || key == "registeredApplications" || key == "objects";
+    if (!known && key != std::string(1, '\0')) {
+        if (!mHasUnknownTopKey || key < mUnknownTopKey) mUnknownTopKey = key;
+        mHasUnknownTopKey = mTopFault = true;
     }
-    const auto version = document.find("drawing");
-    if (version == document.end()) return fail("the document", "the field \"drawing\" is missing");
-    std::int64_t number = 0;
-    if (!integerIn(*version, 0, std::numeric_limits<std::int64_t>::max(), number) ||
-        number != kDrawingFormatVersion)
-        return fail("\"drawing\"", "must be " + std::to_string(kDrawingFormatVersion) +
-                                       ", the format version this host reads");
-    const auto apps = document.find("registeredApplications");
-    if (apps != document.end() && !apps->is_array())
-        return fail("\"registeredApplications\"", "must be an array of texts");
-    const auto objects = document.find("objects");
-    if (objects == document.end()) return fail("the document", "the field \"objects\" is missing");
-    if (!objects->is_array()) return fail("\"objects\"", "must be an array of objects");
-    return true;
+    ArrayContext context;
+    context.prefix = key == std::string(1, '\0') ? "the document" : quotedText(key);
+    if (key == "objects") {
+        mHasObjects = true;
+        mObjectsAreArray = c == '[';
+        if (!mObjectsAreArray) mTopFault = true;
+        context.prefix = "objects";
+        context.isObjects = true;
+        context.use = ElementUse::kObjects;
+    } else if (key == "registeredApplications") {
+        mHasApplications = true;
+        mApplicationsAreArray = c == '[';
+        if (!mApplicationsAreArray) mTopFault = true;
+        context.use = ElementUse::kTexts;
+        if (mObjectsRead && !mSecondPass) mApplicationsLate = true;
+    }
+    if (c == '[') {
+        streamArray(context);
+        return;
+    }
+    JsonFacts facts;
+    if (!readPiece(facts, context.prefix)) return;
+    if (key == "drawing") {
+        mHasVersion = true;
+        std::int64_t number = 0;
+        mVersionGood = integerIn(facts, 0, std::numeric_limits<std::int64_t>::max(), number) &&
+                       number == kDrawingFormatVersion;
+        if (!mVersionGood) mTopFault = true;
+    }
 }
 
-bool Loader::addObject(const json& fields, std::size_t index) {
-    std::string place = "objects[" + std::to_string(index) + "]";
-    if (!fields.is_object()) return fail(place, "must be a JSON object");
-    for (const auto& item : fields.items()) {
-        const std::string& key = item.key();
-        if (key != "handle" && key != "class" && key != "name" && key != "block" &&
-            key != "erased" && key != "extendedData")
-            return fail(place, "unknown field " + quotedText(key));
-    }
+// Reads the value at the cursor as one piece; false when it is not JSON or has a duplicate.
+bool DrawingLoader::readPiece(JsonFacts& facts, const std::string& prefix) {
+    const std::uint64_t start = mOutline.position();
+    mOutline.keep(start);
+    std::int64_t zeroAt = 0;
+    if (!mOutline.skipValue(zeroAt)) return stoppedAtSkip(zeroAt, "a value");
+    JsonProblem problem;
+    const std::size_t size = static_cast<std::size_t>(mOutline.position() - start);
+    if (mReader.value(mOutline.at(start), size, start, facts, problem)) return true;
+    if (problem.kind == JsonProblem::Kind::kSyntax) return syntaxFault(problem.text);
+    noteDuplicate(prefix, problem);
+    return false;
+}
 
-    const auto handleField = fields.find("handle");
-    if (handleField == fields.end()) return fail(place, "the field \"handle\" is missing");
+void DrawingLoader::streamArray(const ArrayContext& context) {
+    const ArrayContext outer = mContext;
+    mContext = context;
+    mOutline.advance();
+    int c = mOutline.skipWhiteSpace();
+    if (c == ']') {
+        mOutline.advance();
+        mContext = outer;
+        return;
+    }
+    std::size_t index = 0, first = 0;
+    std::uint64_t batchStart = mOutline.position(), batchEnd = batchStart;
+    mOutline.keep(batchStart);
+    for (;;) {
+        std::int64_t zeroAt = 0;
+        const bool skipped = mOutline.skipValue(zeroAt);
+        if (skipped) {
+            batchEnd = mOutline.position();
+            ++index;
+        }
+        if (index > first && (!skipped || batchEnd - batchStart >= kBatchBytes)) {
+            flush(batchStart, batchEnd, first, index - first);
+            first = index;
+        }
+        if (mNotJson) break;
+        if (!skipped) {
+            stoppedAtSkip(zeroAt, "an array");
+            break;
+        }
+        c = mOutline.skipWhiteSpace();
+        if (c == ']') {
+            mOutline.advance();
+            if (index > first) flush(batchStart, batchEnd, first, index - first);
+            break;
+        }
+        if (c != ',') {
+            if (index > first) flush(batchStart, batchEnd, first, index - first);
+            if (!mNotJson) stoppedAt(c, "',' or ']'");
+            break;
+        }
+        mOutline.advance();
+        c = mOutline.skipWhiteSpace();
+        if (c == ']' || c < 0) {
+            if (index > first) flush(batchStart, batchEnd, first, index - first);
+            if (!mNotJson) stoppedAt(c, "a value");
+            break;
+        }
+        if (index == first) {
+            batchStart = mOutline.position();
+            mOutline.keep(batchStart);
+        }
+    }
+    mContext = outer;
+}
+
+void DrawingLoader::flush(std::uint64_t start, std::uint64_t end, std::size_t first, std::size_t count) {
+    JsonProblem problem;
+    if (!mReader.elements(mOutline.at(start), static_cast<std::size_t>(end - start), start, first, count, *this, problem)) {
+        syntaxFault(problem.text);
+    }
+}
+
+// --- Faults ---------------------------------------------------------------------------------------
+
+void DrawingLoader::noteDuplicate(const std::string& place, const JsonProblem& problem) {
+    if (mDuplicated) return;
+    mDuplicated = true;
+    std::string where = place;
+    for (const JsonStep& step : problem.path) where += step.isKey ? ", " + quotedText(step.key) : indexText(step.index);
+    mDuplicateMessage = mSource + ": " + where + ": duplicate key " + quotedText(problem.key);
+}
+
+void DrawingLoader::noteFault(Rank rank, std::size_t index, int step, const std::string& place, const std::string& problem) {
+    if (mFault.rank != kNoFault && mFault.before(rank, index, step)) return;
+    mFault.rank = rank;
+    mFault.index = index;
+    mFault.step = step;
+    mFault.message = mSource + ": " + place + ": " + problem;
+}
+
+void DrawingLoader::duplicate(std::size_t element, const JsonProblem& problem, const JsonFacts* handle) {
+    std::string place = mContext.prefix + indexText(element);
+    std::uint64_t value = 0;
+    if (mContext.isObjects && handle != nullptr && parseHandle(handle->text, value))
+        place += " (handle " + handleText(value) + ")";
+    noteDuplicate(place, problem);
+}
+
+ElementUse DrawingLoader::use() const {
+    if (mContext.use == ElementUse::kValidateOnly || jsonSettled()) return ElementUse::kValidateOnly;
+    if (mContext.use == ElementUse::kObjects && !mayStillMatter(kMakeObject, mNumObjects))
+        return ElementUse::kValidateOnly;
+    if (mContext.use == ElementUse::kTexts && mSecondPass) return ElementUse::kValidateOnly;
+    return mContext.use;
+}
+
+// --- Objects ----------------------------------------------------------------------------------
+
+std::string DrawingLoader::objectPlace(std::size_t index, const JsonFacts* handle) const {
+    std::string place = "objects" + indexText(index);
+    std::uint64_t value = 0;
+    if (handle != nullptr && parseHandle(handle->text, value)) place += " (handle " + handleText(value) + ")";
+    return place;
+}
+
+std::string field(const std::string& place, const char* name) { return place + ", \"" + name + "\""; }
+
+std::size_t DrawingLoader::indexOfObject(OxDbObjectId id) const {
+    for (std::int32_t i = 0; i < mDb->numObjects(); ++i)
+        if (mDb->objectIdAt(i) == id) return static_cast<std::size_t>(i);
+    return 0;
+}
+
+void DrawingLoader::object(std::size_t index, const ObjectFacts& facts) {
+    mNumObjects = index + 1;
+    mObjectsRead = true;
+    OxDbObjectId id;
     std::uint64_t handle = 0;
-    if (!handleField->is_string() || !parseHandle(handleField->get_ref<const std::string&>(), handle))
-        return fail(field(place, "handle"), "must be a non-zero hexadecimal text of at most 64 bits");
-    place += " (handle " + handleText(handle) + ")";
-    const auto earlier = mIndexOfHandle.find(handle);
-    if (earlier != mIndexOfHandle.end())
-        return fail(field(place, "handle"),
-                    "duplicate handle, also objects[" + std::to_string(earlier->second) + "]");
+    if (!makeObject(index, facts, id, handle)) return;
+    if (mayStillMatter(kFillObject, index)) fillObject(index, facts, id, handle);
+}
 
-    const auto classField = fields.find("class");
-    if (classField == fields.end()) return fail(place, "the field \"class\" is missing");
-    if (!classField->is_string()) return fail(field(place, "class"), "must be a text");
-    const std::string& className = classField->get_ref<const std::string&>();
-    OxRxClass* cls = holdsZero(className) ? nullptr : registeredClass(className);
-    if (cls == nullptr) return fail(field(place, "class"), "unknown class " + quotedText(className));
+bool DrawingLoader::makeObject(std::size_t index, const ObjectFacts& facts, OxDbObjectId& id, std::uint64_t& handle) {
+    auto fail = [&](const std::string& place, const std::string& problem) {
+        noteFault(kMakeObject, index, 0, place, problem);
+        return false;
+    };
+    const JsonFacts* fields = facts.fields;
+    if (facts.kind != JsonKind::kObject) return fail(objectPlace(index, nullptr), "must be a JSON object");
+    if (facts.hasUnknownKey) return fail(objectPlace(index, nullptr), "unknown field " + quotedText(facts.unknownKey));
+    if (!facts.has[ObjectFacts::kHandle]) return fail(objectPlace(index, nullptr), "the field \"handle\" is missing");
+    const JsonFacts& handleField = fields[ObjectFacts::kHandle];
+    if (handleField.kind != JsonKind::kString || !parseHandle(handleField.text, handle))
+        return fail(field(objectPlace(index, nullptr), "handle"), "must be a non-zero hexadecimal text of at most 64 bits");
+    const JsonFacts* named = &handleField;
+    const OxDbObjectId earlier = mDb->objectIdForHandle(handle);
+    if (!earlier.isNull())
+        return fail(field(objectPlace(index, named), "handle"),
+                    "duplicate handle, also objects" + indexText(indexOfObject(earlier)));
+
+    if (!facts.has[ObjectFacts::kClass]) return fail(objectPlace(index, named), "the field \"class\" is missing");
+    const JsonFacts& classField = fields[ObjectFacts::kClass];
+    if (classField.kind != JsonKind::kString) return fail(field(objectPlace(index, named), "class"), "must be a text");
+    const std::string_view className = classField.text;
+    OxRxClass* cls = nullptr;
+    if (mLastClass != nullptr && className == mLastClassName) {
+        cls = mLastClass;
+    } else if (!holdsZero(className)) {
+        cls = registeredClass(className);
+    }
+    if (cls == nullptr)
+        return fail(field(objectPlace(index, named), "class"), "unknown class " + quotedText(copyOf(className)));
     if (!cls->isDerivedFrom(OxDbObject::desc()))
-        return fail(field(place, "class"), quotedText(className) + " is not a database object class");
+        return fail(field(objectPlace(index, named), "class"), quotedText(copyOf(className)) + " is not a database object class");
+    if (cls != mLastClass) {
+        mLastClass = cls;
+        mLastClassName = copyOf(className);
+    }
 
-    const auto name = fields.find("name");
-    if (name != fields.end()) {
+    if (facts.has[ObjectFacts::kName]) {
         if (!cls->isDerivedFrom(OxDbBlockTableRecord::desc()))
-            return fail(field(place, "name"), "only a block definition (OxDbBlockTableRecord) has a name");
-        if (!name->is_string() || holdsZero(name->get_ref<const std::string&>()))
-            return fail(field(place, "name"), "must be a text without zero characters");
+            return fail(field(objectPlace(index, named), "name"), "only a block definition (OxDbBlockTableRecord) has a name");
+        const JsonFacts& name = fields[ObjectFacts::kName];
+        if (name.kind != JsonKind::kString || holdsZero(name.text))
+            return fail(field(objectPlace(index, named), "name"), "must be a text without zero characters");
     }
-    const auto block = fields.find("block");
-    if (block != fields.end()) {
+    if (facts.has[ObjectFacts::kBlock]) {
         if (!cls->isDerivedFrom(OxDbBlockReference::desc()))
-            return fail(field(place, "block"), "only a block reference (OxDbBlockReference) has a block");
+            return fail(field(objectPlace(index, named), "block"), "only a block reference (OxDbBlockReference) has a block");
         std::uint64_t blockHandle = 0;
-        if (!block->is_string() || !parseHandle(block->get_ref<const std::string&>(), blockHandle))
-            return fail(field(place, "block"), "must be the hexadecimal handle of an object");
+        const JsonFacts& block = fields[ObjectFacts::kBlock];
+        if (block.kind != JsonKind::kString || !parseHandle(block.text, blockHandle))
+            return fail(field(objectPlace(index, named), "block"), "must be the hexadecimal handle of an object");
     }
-    const auto erased = fields.find("erased");
-    if (erased != fields.end() && !erased->is_boolean())
-        return fail(field(place, "erased"), "must be true or false");
-    const auto xdata = fields.find("extendedData");
-    if (xdata != fields.end() && !xdata->is_array())
-        return fail(field(place, "extendedData"), "must be an array of [code, value] pairs");
+    if (facts.has[ObjectFacts::kErased] && fields[ObjectFacts::kErased].kind != JsonKind::kBoolean)
+        return fail(field(objectPlace(index, named), "erased"), "must be true or false");
+    if (facts.has[ObjectFacts::kExtendedData] && fields[ObjectFacts::kExtendedData].kind != JsonKind::kArray)
+        return fail(field(objectPlace(index, named), "extendedData"), "must be an array of [code, value] pairs");
 
     if (!cls->canCreate())
-        return fail(field(place, "class"), quotedText(className) + " cannot be created (it has no constructor)");
+        return fail(field(objectPlace(index, named), "class"),
+                    quotedText(copyOf(className)) + " cannot be created (it has no constructor)");
     OxRxObject* made = cls->create();
     if (made == nullptr) throw std::bad_alloc();  // a class that can create, out of memory
     auto* object = static_cast<OxDbObject*>(made);
-    OxDbObjectId id;
-    const Orma::ErrorStatus status = mDb.addObject(object, id, handle);
+    const Orma::ErrorStatus status = mDb->addObject(object, id, handle);
     if (status != Orma::eOk) {
         delete object;
         outOfMemoryIf(status);
-        return fail(field(place, "handle"),
+        return fail(field(objectPlace(index, named), "handle"),
                     std::string("the host refused the object: ") + Orma::statusName(status));
     }
-    mIndexOfHandle.emplace(handle, index);
-    mEntries.push_back(Entry{&fields, place, id});
     return true;
 }
 
-bool Loader::registerApplications(const json* names) {
-    if (names == nullptr) return true;
-    for (std::size_t i = 0; i < names->size(); ++i) {
-        const std::string place = "\"registeredApplications\"[" + std::to_string(i) + "]";
-        const json& name = (*names)[i];
-        if (!name.is_string()) return fail(place, "must be a text");
-        const std::string& text = name.get_ref<const std::string&>();
-        if (!holdsZero(text) && mDb.isApplicationRegistered(text.c_str()))
-            return fail(place, quotedText(text) + " is listed twice");
-        OxDbRegAppTableRecord* record = nullptr;
-        const Orma::ErrorStatus status =
-            holdsZero(text) ? Orma::eBadApplicationName
-                            : OxDbSymbolUtilities::servicesPtr106()->makeApplicationRecord(
-                                  record, text.c_str(), &mDb);
-        if (record != nullptr) record->close();
-        outOfMemoryIf(status);
-        if (status != Orma::eOk)
-            return fail(place, quotedText(text) + " cannot be registered: " + Orma::statusName(status));
+void DrawingLoader::fillObject(std::size_t index, const ObjectFacts& facts, OxDbObjectId id, std::uint64_t handle) {
+    const JsonFacts* fields = facts.fields;
+    const JsonFacts* named = &fields[ObjectFacts::kHandle];
+    auto fail = [&](int step, const std::string& place, const std::string& problem) {
+        noteFault(kFillObject, index, step, place, problem);
+    };
+    OpenedObject open(id, OxDb::kForWrite);
+    if (open.status() != Orma::eOk) {
+        fail(kNameStep, objectPlace(index, named), std::string("cannot be opened for write: ") + Orma::statusName(open.status()));
+        return;
     }
-    return true;
-}
-
-bool Loader::fillObject(const Entry& entry) {
-    const json& fields = *entry.fields;
-    OpenedObject open(entry.id, OxDb::kForWrite);
-    if (open.status() != Orma::eOk)
-        return fail(entry.place, std::string("cannot be opened for write: ") + Orma::statusName(open.status()));
     OxDbObject* object = open.object();
-
-    const auto name = fields.find("name");
-    if (name != fields.end()) {
-        const Orma::ErrorStatus status = static_cast<OxDbBlockTableRecord*>(object)->setName(
-            name->get_ref<const std::string&>().c_str());
+    if (facts.has[ObjectFacts::kName]) {
+        const Orma::ErrorStatus status = static_cast<OxDbBlockTableRecord*>(object)->setName(fields[ObjectFacts::kName].text.data());
         outOfMemoryIf(status);
-        if (status != Orma::eOk)
-            return fail(field(entry.place, "name"), std::string("the host refused it: ") + Orma::statusName(status));
+        if (status != Orma::eOk) {
+            fail(kNameStep, field(objectPlace(index, named), "name"), std::string("the host refused it: ") + Orma::statusName(status));
+            return;
+        }
     }
-    if (!setBlock(entry, object) || !setExtendedData(entry, object)) return false;
-    const auto erased = fields.find("erased");
-    if (erased != fields.end() && erased->get<bool>()) {
+    if (facts.has[ObjectFacts::kBlock]) {
+        std::uint64_t target = 0;
+        parseHandle(fields[ObjectFacts::kBlock].text, target);  // checked when the object was made
+        mPendingBlocks.push_back(PendingBlock{target, index, id});
+    }
+    if (facts.has[ObjectFacts::kExtendedData] && !facts.items.empty() &&
+        !setExtendedData(index, field(objectPlace(index, named), "extendedData"), facts, object))
+        return;
+    if (facts.has[ObjectFacts::kErased] && fields[ObjectFacts::kErased].truth) {
         const Orma::ErrorStatus status = object->erase(true);
         if (status != Orma::eOk)
-            return fail(field(entry.place, "erased"), std::string("the host refused it: ") + Orma::statusName(status));
+            fail(kErasedStep, field(objectPlace(index, named), "erased"), std::string("the host refused it: ") + Orma::statusName(status));
     }
-    return true;
+    (void)handle;
 }
 
-bool Loader::setBlock(const Entry& entry, OxDbObject* object) {
-    const json& fields = *entry.fields;
-    const auto block = fields.find("block");
-    if (block == fields.end()) return true;
-    std::uint64_t handle = 0;
-    parseHandle(block->get_ref<const std::string&>(), handle);  // checked when the object was added
-    const OxDbObjectId target = mDb.objectIdForHandle(handle);
-    if (target.isNull())
-        return fail(field(entry.place, "block"), "names no object of the drawing (handle " + handleText(handle) + ")");
-    const Orma::ErrorStatus status = static_cast<OxDbBlockReference*>(object)->setBlockTableRecord(target);
-    if (status != Orma::eOk)
-        return fail(field(entry.place, "block"), std::string("the host refused it: ") + Orma::statusName(status));
-    return true;
-}
-
-bool Loader::setExtendedData(const Entry& entry, OxDbObject* object) {
-    const json& fields = *entry.fields;
-    const auto xdata = fields.find("extendedData");
-    if (xdata == fields.end() || xdata->empty()) return true;
-    const std::string place = field(entry.place, "extendedData");
-    ListBuilder list;
-    std::vector<std::string> applications;
-    std::size_t itemsInPart = 0;
-    for (std::size_t i = 0; i < xdata->size(); ++i) {
-        if (!appendItem(place + "[" + std::to_string(i) + "]", (*xdata)[i], list, applications, itemsInPart))
-            return false;
-    }
-    if (itemsInPart == 0)
-        return fail(place, "the part of application " + quotedText(applications.back()) + " holds no items");
-    const Orma::ErrorStatus status = object->setExtendedData(list.head());
+bool DrawingLoader::setExtendedData(std::size_t index, const std::string& place, const ObjectFacts& facts,
+                                    OxDbObject* object) {
+    mNodes.clear();
+    mNodes.reserve(facts.items.size());
+    mApplications.clear();
+    mItemsInPart = 0;
+    mItemPlace = place;
+    for (std::size_t i = 0; i < facts.items.size(); ++i)
+        if (!appendItem(index, i, facts.items[i])) return false;
+    auto fail = [&](const std::string& problem) {
+        noteFault(kFillObject, index, kExtendedDataStep, place, problem);
+        return false;
+    };
+    if (mItemsInPart == 0)
+        return fail("the part of application " + quotedText(copyOf(mApplications.back())) + " holds no items");
+    for (std::size_t i = 0; i + 1 < mNodes.size(); ++i) mNodes[i].next = &mNodes[i + 1];
+    mNodes.back().next = nullptr;
+    const Orma::ErrorStatus status = object->setExtendedData(mNodes.data());
     outOfMemoryIf(status);
     switch (status) {
     case Orma::eOk: return true;
     case Orma::eExtendedDataTooLarge:
-        return fail(place, "more than the host's limit of " + std::to_string(OxDb::kMaxExtendedDataBytes) +
-                               " bytes per object (eExtendedDataTooLarge)");
-    default: return fail(place, std::string("the host refused it: ") + Orma::statusName(status));
+        return fail("more than the host's limit of " + std::to_string(OxDb::kMaxExtendedDataBytes) +
+                    " bytes per object (eExtendedDataTooLarge)");
+    default: return fail(std::string("the host refused it: ") + Orma::statusName(status));
     }
 }
 
-bool Loader::appendItem(const std::string& place, const json& item, ListBuilder& list,
-                        std::vector<std::string>& applications, std::size_t& itemsInPart) {
-    if (!item.is_array() || item.size() != 2) return fail(place, "must be a [code, value] pair");
+bool DrawingLoader::appendItem(std::size_t index, std::size_t item, const ItemFacts& facts) {
+    auto fail = [&](const std::string& problem) {
+        noteFault(kFillObject, index, kExtendedDataStep, mItemPlace + indexText(item), problem);
+        return false;
+    };
+    if (facts.facts.kind != JsonKind::kArray || facts.facts.elements != 2) return fail("must be a [code, value] pair");
     std::int64_t code = 0;
-    if (!integerIn(item[0], std::numeric_limits<std::int16_t>::min(),
-                   std::numeric_limits<std::int16_t>::max(), code))
-        return fail(place, "the code must be an integer from -32768 to 32767");
+    if (!integerIn(facts.code, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), code))
+        return fail("the code must be an integer from -32768 to 32767");
     const OxXd::ValueType type = OxXd::valueTypeOf(static_cast<int>(code));
     const std::string codeText = std::to_string(code);
-    if (type == OxXd::ValueType::kNone) return fail(place, "unknown code " + codeText);
-    if (applications.empty() && code != OxXd::kApplicationName)
-        return fail(place, "extended data must start with a 1001 item naming its application");
+    if (type == OxXd::ValueType::kNone) return fail("unknown code " + codeText);
+    if (mApplications.empty() && code != OxXd::kApplicationName)
+        return fail("extended data must start with a 1001 item naming its application");
 
-    const json& value = item[1];
-    const int c = static_cast<int>(code);
-    ResultBuffer* node = nullptr;
+    const JsonFacts& value = facts.value;
+    ResultBuffer node;
+    node.next = nullptr;
+    node.type = static_cast<std::int16_t>(code);
+    std::memset(&node.value, 0, sizeof node.value);
     switch (type) {
     case OxXd::ValueType::kText: {
-        if (!value.is_string() || holdsZero(value.get_ref<const std::string&>()))
-            return fail(place, "the value of code " + codeText + " must be a text without zero characters");
-        const std::string& text = value.get_ref<const std::string&>();
-        if (c == OxXd::kApplicationName) {
-            if (!applications.empty() && itemsInPart == 0)
-                return fail(place, "the part of application " + quotedText(applications.back()) + " holds no items");
-            for (const std::string& earlier : applications)
-                if (earlier == text) return fail(place, "application " + quotedText(text) + " has a second part");
-            if (!mDb.isApplicationRegistered(text.c_str()))
-                return fail(place, "application " + quotedText(text) +
-                                       " is not registered (add it to \"registeredApplications\")");
-            applications.push_back(text);
-            itemsInPart = 0;
+        if (value.kind != JsonKind::kString || holdsZero(value.text))
+            return fail("the value of code " + codeText + " must be a text without zero characters");
+        if (code == OxXd::kApplicationName) {
+            if (!mApplications.empty() && mItemsInPart == 0)
+                return fail("the part of application " + quotedText(copyOf(mApplications.back())) + " holds no items");
+            for (const std::string_view earlier : mApplications)
+                if (earlier == value.text) return fail("application " + quotedText(copyOf(value.text)) + " has a second part");
+            if (!mDb->isApplicationRegistered(value.text.data()))
+                return fail("application " + quotedText(copyOf(value.text)) +
+                            " is not registered (add it to \"registeredApplications\")");
+            mApplications.push_back(value.text);
+            mItemsInPart = 0;
         } else {
-            ++itemsInPart;
+            ++mItemsInPart;
         }
-        node = oxutBuildList(c, text.c_str(), 0);
+        // The host only reads the list; the text lives in the reader's storage meanwhile.
+        node.value.text = const_cast<char*>(value.text.data());
         break;
     }
-    case OxXd::ValueType::kPoint: {
-        if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
-            !value[2].is_number())
-            return fail(place, "the value of code " + codeText + " must be a point [x, y, z] of numbers");
-        const double point[3] = {value[0].get<double>(), value[1].get<double>(), value[2].get<double>()};
-        node = oxutBuildList(c, point, 0);
-        ++itemsInPart;
+    case OxXd::ValueType::kPoint:
+        if (value.kind != JsonKind::kArray || !value.isPoint)
+            return fail("the value of code " + codeText + " must be a point [x, y, z] of numbers");
+        std::memcpy(node.value.point, value.point, sizeof node.value.point);
+        ++mItemsInPart;
         break;
-    }
     case OxXd::ValueType::kReal:
-        if (!value.is_number()) return fail(place, "the value of code " + codeText + " must be a number");
-        node = oxutBuildList(c, value.get<double>(), 0);
-        ++itemsInPart;
+        if (value.kind != JsonKind::kNumber) return fail("the value of code " + codeText + " must be a number");
+        node.value.real = value.number.real;
+        ++mItemsInPart;
         break;
     case OxXd::ValueType::kInt16:
     case OxXd::ValueType::kInt32: {
@@ -360,45 +751,99 @@ bool Loader::appendItem(const std::string& place, const json& item, ListBuilder&
         const std::int64_t high = wide ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int16_t>::max();
         std::int64_t number = 0;
         if (!integerIn(value, low, high, number))
-            return fail(place, "the value of code " + codeText + " must be an integer from " +
-                                   std::to_string(low) + " to " + std::to_string(high));
-        node = oxutBuildList(c, static_cast<int>(number), 0);
-        ++itemsInPart;
+            return fail("the value of code " + codeText + " must be an integer from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+        if (wide) node.value.int32 = static_cast<std::int32_t>(number);
+        else node.value.int16 = static_cast<std::int16_t>(number);
+        ++mItemsInPart;
         break;
     }
     case OxXd::ValueType::kNone: break;
     }
-    if (node == nullptr) throw std::bad_alloc();  // the codes and values were checked above
-    list.append(node);
+    mNodes.push_back(node);
     return true;
+}
+
+void DrawingLoader::resolveBlocks() {
+    for (const PendingBlock& pending : mPendingBlocks) {
+        if (!mayStillMatter(kFillObject, pending.index)) return;
+        const OxDbObjectId target = mDb->objectIdForHandle(pending.handle);
+        // The object is named by its handle; it was made, so its handle field is good.
+        OpenedObject open(pending.id, OxDb::kForWrite, /*openErased=*/true);
+        const std::string named = "objects" + indexText(pending.index) + " (handle " +
+                                  handleText(open.object() != nullptr ? open.object()->handle() : 0) + "), \"block\"";
+        if (target.isNull()) {
+            noteFault(kFillObject, pending.index, kBlockStep, named,
+                      "names no object of the drawing (handle " + handleText(pending.handle) + ")");
+            continue;
+        }
+        const Orma::ErrorStatus status =
+            open.status() != Orma::eOk ? open.status()
+                                       : static_cast<OxDbBlockReference*>(open.object())->setBlockTableRecord(target);
+        outOfMemoryIf(status);
+        if (status != Orma::eOk)
+            noteFault(kFillObject, pending.index, kBlockStep, named, std::string("the host refused it: ") + Orma::statusName(status));
+    }
+}
+
+// --- Registered applications --------------------------------------------------------------------
+
+void DrawingLoader::text(std::size_t index, const JsonFacts& facts) {
+    if (mApplicationsLate || (mObjectsRead && !mSecondPass)) {
+        // Registered in the second pass, before the objects.
+        mApplicationsLate = true;
+        if (mLateApplications.size() == index) {
+            mLateApplications.push_back(copyOf(facts.text));
+            mLateApplicationIsText.push_back(facts.kind == JsonKind::kString);
+        }
+        return;
+    }
+    registerApplication(index, facts);
+}
+
+void DrawingLoader::registerApplication(std::size_t index, const JsonFacts& facts) {
+    if (!mayStillMatter(kApplications, index)) return;
+    const std::string place = "\"registeredApplications\"" + indexText(index);
+    if (facts.kind != JsonKind::kString) {
+        noteFault(kApplications, index, 0, place, "must be a text");
+        return;
+    }
+    const std::string name = copyOf(facts.text);
+    if (!holdsZero(name) && mDb->isApplicationRegistered(name.c_str())) {
+        noteFault(kApplications, index, 0, place, quotedText(name) + " is listed twice");
+        return;
+    }
+    OxDbRegAppTableRecord* record = nullptr;
+    const Orma::ErrorStatus status =
+        holdsZero(name) ? Orma::eBadApplicationName
+                        : OxDbSymbolUtilities::servicesPtr106()->makeApplicationRecord(record, name.c_str(), mDb.get());
+    if (record != nullptr) record->close();
+    outOfMemoryIf(status);
+    if (status != Orma::eOk)
+        noteFault(kApplications, index, 0, place, quotedText(name) + " cannot be registered: " + Orma::statusName(status));
 }
 
 }  // namespace
 
-DrawingFileResult loadDrawingText(const std::string& text, const std::string& sourceName,
+DrawingFileResult loadDrawingFrom(ByteSource& source, const std::string& sourceName,
                                   std::unique_ptr<OxDbDatabase>& database) {
     database.reset();
     DrawingFileResult result;
     try {
-        json document;
-        JsonDocumentError error;
-        if (!parseJsonDocument(text, document, error)) {
-            result.status = error.notJson ? DrawingFileStatus::kNotJson : DrawingFileStatus::kBadDrawing;
-            result.message = sourceName + ": " + error.place + ": " + error.problem;
-            return result;
-        }
-        std::unique_ptr<OxDbDatabase> loaded(new OxDbDatabase);
-        Loader loader(sourceName, *loaded);
-        if (!loader.load(document)) {
-            result.status = DrawingFileStatus::kBadDrawing;
-            result.message = loader.message();
-            return result;
-        }
-        database = std::move(loaded);
+        JsonOutline outline(source);
+        const std::unique_ptr<JsonPieceReader> reader = makeJsonPieceReader();
+        DrawingLoader loader(sourceName, outline, *reader);
+        result = loader.load(database);
     } catch (const std::bad_alloc&) {
         database.reset();
         result.status = DrawingFileStatus::kOutOfMemory;
         result.message.clear();  // a message would need memory too
     }
     return result;
+}
+
+DrawingFileResult loadDrawingText(const std::string& text, const std::string& sourceName,
+                                  std::unique_ptr<OxDbDatabase>& database) {
+    TextSource source(text.data(), text.size());
+    return loadDrawingFrom(source, sourceName, database);
 }

@@ -1,9 +1,19 @@
-// Reading a whole file into memory, for the loaders of the drawing library. Internal to it.
+// Reading drawing files from disk, for the loaders of the drawing library. Internal to it.
 // Threads: any.
 #pragma once
 
+#include <memory>
 #include <string>
 
-/// The bytes of the file at `path`. False, with `problem` ("cannot open: ...", "cannot read:
-/// ..."), when it cannot be opened or read. Throws std::bad_alloc when memory runs out.
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& problem);
+#include "host/drawing/drawing_file.h"
+
+class ByteSource;
+
+/// Loads the drawing whose bytes `source` gives, naming it `sourceName` in messages; as
+/// loadDrawingFile.
+DrawingFileResult loadDrawingFrom(ByteSource& source, const std::string& sourceName,
+                                  std::unique_ptr<OxDbDatabase>& database);
+/// Loads the drawing in the file at `path`, naming it `sourceName` in messages: kCannotRead
+/// ("cannot open: ...", "cannot read: ...") when it cannot be opened or read.
+DrawingFileResult loadDrawingFileAs(const std::string& path, const std::string& sourceName,
+                                    std::unique_ptr<OxDbDatabase>& database);

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// Parses hexadecimal digits (either case, nothing else) into a non-zero `handle`. False, with
 /// `handle` unchanged, for anything else: empty, other characters, a value beyond 64 bits, or 0.
-bool parseHandle(const std::string& text, std::uint64_t& handle);
+bool parseHandle(std::string_view text, std::uint64_t& handle);
 /// The text of a handle.
 std::string handleText(std::uint64_t handle);

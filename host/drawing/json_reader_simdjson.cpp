@@ -1,0 +1,437 @@
+// The reader of pieces on simdjson's On-Demand API: a batch of array elements is copied with
+// brackets around it into one padded buffer and walked once, each value read as the walk
+// reaches it, straight into facts. On-Demand checks only what is walked, so every value is
+// walked, also those the loader has no use for, and keys are compared for duplicates as they
+// come. Texts are copied into one arena per batch, each with a zero after it, since the
+// loader hands them to the host as zero-terminated texts.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <simdjson.h>
+
+#include "json_pieces.h"
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+// Elements are read in batches of about this many bytes.
+constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
+
+bool isJsonNumberText(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i > start;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '0') ++i;
+    else if (!digits()) return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == text.size();
+}
+
+const char* describe(error_code error) {
+    switch (error) {
+    case simdjson::TAPE_ERROR:
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+        return "a comma, colon, bracket, brace or value is missing or out of place";
+    case simdjson::STRING_ERROR: return "invalid text: a bad escape or \\u code";
+    case simdjson::UNESCAPED_CHARS: return "invalid text: a control character must be escaped";
+    case simdjson::UNCLOSED_STRING: return "invalid text: it is not closed";
+    case simdjson::UTF8_ERROR: return "invalid text: it is not UTF-8";
+    case simdjson::NUMBER_ERROR: return "invalid number";
+    case simdjson::DEPTH_ERROR: return "values nested too deeply";
+    case simdjson::INCORRECT_TYPE:
+    case simdjson::T_ATOM_ERROR:
+    case simdjson::F_ATOM_ERROR:
+    case simdjson::N_ATOM_ERROR: return "invalid literal";
+    case simdjson::EMPTY: return "no value";
+    default: return simdjson::error_message(error);
+    }
+}
+
+// Why a walk stopped.
+struct Stop {
+    error_code error = simdjson::SUCCESS;
+    std::string number;  // the text of a number beyond the range of a double
+};
+
+class SimdjsonReader : public JsonPieceReader {
+public:
+    bool value(const char* text, std::size_t size, std::uint64_t offset, JsonFacts& facts,
+               JsonProblem& problem) override {
+        // In brackets, since the API reads a document that is one scalar only by its type.
+        load(text, size, true);
+        mDuplicate = false;
+        mPath.clear();
+        od::document document;
+        od::array array;
+        Stop stop;
+        std::size_t count = 0;
+        error_code error = mParser.iterate(mBuffer.data(), mLength, mBuffer.size()).get(document);
+        mIterated = !error;
+        if (!error) error = document.get_array().get(array);
+        if (!error) {
+            for (auto element : array) {
+                od::value value;
+                if ((error = element.get(value))) break;
+                if (++count > 1) break;
+                readValue(value, facts, stop);
+                if (stop.error) break;
+            }
+        }
+        if (!error) error = stop.error;
+        if (!error && (count != 1 || !atEnd(document))) error = simdjson::TAPE_ERROR;
+        if (error) return fail(document, error, stop, offset - 1, problem);
+        if (mDuplicate) {
+            problem = mProblem;
+            return false;
+        }
+        return true;
+    }
+
+    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t first, std::size_t count,
+                  ElementSink& sink, JsonProblem& problem) override {
+        load(text, size, true);
+        od::document document;
+        od::array array;
+        Stop stop;
+        error_code error = mParser.iterate(mBuffer.data(), mLength, mBuffer.size()).get(document);
+        mIterated = !error;
+        if (!error) error = document.get_array().get(array);
+        std::size_t k = 0;
+        if (!error) {
+            for (auto element : array) {
+                od::value value;
+                error = element.get(value);
+                if (error) break;
+                if (k == count) {
+                    error = simdjson::TAPE_ERROR;
+                    break;
+                }
+                mDuplicate = false;
+                mArena.clear();
+                const ElementUse use = sink.use();
+                if (use == ElementUse::kObjects) {
+                    readObject(value, mObject, stop);
+                } else {
+                    readValue(value, mFacts, stop);
+                }
+                if (stop.error) break;
+                if (mDuplicate) {
+                    const bool hasHandle = use == ElementUse::kObjects && mObject.kind == JsonKind::kObject &&
+                                           mObject.has[ObjectFacts::kHandle] &&
+                                           mObject.fields[ObjectFacts::kHandle].kind == JsonKind::kString;
+                    sink.duplicate(first + k, mProblem, hasHandle ? &mObject.fields[ObjectFacts::kHandle] : nullptr);
+                } else if (use == ElementUse::kObjects) {
+                    sink.object(first + k, mObject);
+                } else if (use == ElementUse::kTexts) {
+                    sink.text(first + k, mFacts);
+                }
+                ++k;
+            }
+        }
+        if (!error) error = stop.error;
+        if (!error && (k != count || !atEnd(document))) error = simdjson::TAPE_ERROR;
+        if (error) return fail(document, error, stop, offset - 1, problem);
+        return true;
+    }
+
+private:
+    // The piece into the padded buffer, in brackets; the arena made large enough that no
+    // text read into it moves another.
+    void load(const char* text, std::size_t size, bool bracketed) {
+        const std::size_t needed = size + 2 + simdjson::SIMDJSON_PADDING;
+        if (mBuffer.size() < needed) mBuffer.resize(needed < kBatchBytes ? kBatchBytes : needed * 2);
+        char* at = &mBuffer[0];
+        if (bracketed) *at++ = '[';
+        std::memcpy(at, text, size);
+        at += size;
+        if (bracketed) *at++ = ']';
+        mLength = static_cast<std::size_t>(at - &mBuffer[0]);
+        std::memset(at, ' ', simdjson::SIMDJSON_PADDING);
+        mArena.clear();
+        if (mArena.capacity() < size + 1) mArena.reserve(size + 1);
+    }
+
+    static bool atEnd(od::document& document) {
+        const char* at = nullptr;
+        return document.current_location().get(at) != simdjson::SUCCESS;
+    }
+
+    bool fail(od::document& document, error_code error, const Stop& stop, std::uint64_t offset, JsonProblem& problem) {
+        problem = JsonProblem();
+        problem.kind = JsonProblem::Kind::kSyntax;
+        const char* at = nullptr;
+        std::uint64_t where = offset;
+        if (mIterated && document.current_location().get(at) == simdjson::SUCCESS && at >= mBuffer.data())
+            where = offset + static_cast<std::uint64_t>(at - mBuffer.data());
+        problem.text = "parse error at byte " + std::to_string(where + 1) + ": " +
+                       (stop.number.empty() ? describe(error) : "number overflow parsing '" + stop.number + "'");
+        return false;
+    }
+
+    void noteDuplicate(const std::string_view key, const std::vector<JsonStep>& path) {
+        if (mDuplicate) return;
+        mDuplicate = true;
+        mProblem = JsonProblem();
+        mProblem.kind = JsonProblem::Kind::kDuplicate;
+        mProblem.key.assign(key.data(), key.size());
+        mProblem.path = path;
+    }
+
+    std::string_view keep(std::string_view text) {
+        const std::size_t at = mArena.size();
+        mArena.append(text.data(), text.size());
+        mArena.push_back('\0');
+        return std::string_view(mArena.data() + at, text.size());
+    }
+
+    void readNumber(od::value& value, JsonNumber& number, Stop& stop) {
+        od::number read;
+        std::string_view raw = value.raw_json_token();
+        const error_code error = value.get_number().get(read);
+        if (!error) {
+            switch (read.get_number_type()) {
+            case od::number_type::signed_integer:
+                number.form = JsonNumber::Form::kSigned;
+                number.signedValue = read.get_int64();
+                number.real = static_cast<double>(number.signedValue);
+                break;
+            case od::number_type::unsigned_integer:
+                number.form = JsonNumber::Form::kUnsigned;
+                number.unsignedValue = read.get_uint64();
+                number.real = static_cast<double>(number.unsignedValue);
+                break;
+            case od::number_type::floating_point_number:
+                number.form = JsonNumber::Form::kReal;
+                number.real = read.get_double();
+                break;
+            }
+            return;
+        }
+        // simdjson refuses integers beyond 64 bits and doubles beyond their range; JSON has
+        // them, and they are read as doubles, as the other reader does.
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n' || raw.back() == '\r'))
+            raw.remove_suffix(1);
+        if (error != simdjson::NUMBER_ERROR || !isJsonNumberText(raw)) {
+            stop.error = error;
+            return;
+        }
+        const std::string text(raw);
+        errno = 0;
+        const double real = std::strtod(text.c_str(), nullptr);
+        if (real == HUGE_VAL || real == -HUGE_VAL) {
+            stop.error = simdjson::NUMBER_ERROR;
+            stop.number = text;
+            return;
+        }
+        number.form = JsonNumber::Form::kReal;
+        number.real = real;
+    }
+
+    // Reads any value into `facts`; containers are walked, with the path kept for a duplicate.
+    void readValue(od::value& value, JsonFacts& facts, Stop& stop) {
+        facts.kind = JsonKind::kNull;
+        facts.elements = 0;
+        facts.isPoint = false;
+        od::json_type type;
+        if ((stop.error = value.type().get(type))) return;
+        switch (type) {
+        case od::json_type::string: {
+            std::string_view text;
+            if ((stop.error = value.get_string().get(text))) return;
+            facts.kind = JsonKind::kString;
+            facts.text = keep(text);
+            return;
+        }
+        case od::json_type::number:
+            facts.kind = JsonKind::kNumber;
+            readNumber(value, facts.number, stop);
+            return;
+        case od::json_type::boolean:
+            facts.kind = JsonKind::kBoolean;
+            stop.error = value.get_bool().get(facts.truth);
+            return;
+        case od::json_type::null: {
+            bool isNull = false;
+            if ((stop.error = value.is_null().get(isNull))) return;
+            if (!isNull) stop.error = simdjson::N_ATOM_ERROR;
+            return;
+        }
+        case od::json_type::array: {
+            facts.kind = JsonKind::kArray;
+            od::array array;
+            if ((stop.error = value.get_array().get(array))) return;
+            std::size_t numbers = 0;
+            mPath.push_back(JsonStep{false, std::string(), 0});
+            for (auto element : array) {
+                od::value inner;
+                if ((stop.error = element.get(inner))) return;
+                mPath.back().index = facts.elements;
+                JsonFacts innerFacts;
+                readValue(inner, innerFacts, stop);
+                if (stop.error) return;
+                if (innerFacts.kind == JsonKind::kNumber && facts.elements < 3) {
+                    facts.point[facts.elements] = innerFacts.number.real;
+                    ++numbers;
+                }
+                ++facts.elements;
+            }
+            mPath.pop_back();
+            facts.isPoint = facts.elements == 3 && numbers == 3;
+            return;
+        }
+        case od::json_type::object: {
+            facts.kind = JsonKind::kObject;
+            od::object object;
+            if ((stop.error = value.get_object().get(object))) return;
+            std::vector<std::string> keys;
+            for (auto field : object) {
+                std::string_view key;
+                if ((stop.error = field.unescaped_key().get(key))) return;
+                for (const std::string& earlier : keys)
+                    if (earlier == key) noteDuplicate(key, mPath);
+                keys.emplace_back(key);
+                od::value inner;
+                if ((stop.error = field.value().get(inner))) return;
+                mPath.push_back(JsonStep{true, keys.back(), 0});
+                JsonFacts innerFacts;
+                readValue(inner, innerFacts, stop);
+                if (stop.error) return;
+                mPath.pop_back();
+            }
+            return;
+        }
+        }
+    }
+
+    // An element of "extendedData": a pair's code and value are read, anything else walked.
+    void readItem(od::value& value, ItemFacts& item, Stop& stop) {
+        od::json_type type;
+        if ((stop.error = value.type().get(type))) return;
+        if (type != od::json_type::array) {
+            readValue(value, item.facts, stop);
+            return;
+        }
+        item.facts.kind = JsonKind::kArray;
+        item.facts.elements = 0;
+        item.facts.isPoint = false;
+        od::array array;
+        if ((stop.error = value.get_array().get(array))) return;
+        mPath.push_back(JsonStep{false, std::string(), 0});
+        for (auto element : array) {
+            od::value inner;
+            if ((stop.error = element.get(inner))) return;
+            mPath.back().index = item.facts.elements;
+            JsonFacts scratch;
+            readValue(inner, item.facts.elements == 0 ? item.code : item.facts.elements == 1 ? item.value : scratch, stop);
+            if (stop.error) return;
+            ++item.facts.elements;
+        }
+        mPath.pop_back();
+    }
+
+    void readObject(od::value& value, ObjectFacts& facts, Stop& stop) {
+        facts.clear();
+        mPath.clear();
+        od::json_type type;
+        if ((stop.error = value.type().get(type))) return;
+        if (type != od::json_type::object) {
+            readValue(value, mFacts, stop);
+            facts.kind = mFacts.kind;
+            return;
+        }
+        facts.kind = JsonKind::kObject;
+        od::object object;
+        if ((stop.error = value.get_object().get(object))) return;
+        mUnknownKeys.clear();
+        for (auto field : object) {
+            std::string_view key;
+            if ((stop.error = field.unescaped_key().get(key))) return;
+            int known = -1;
+            for (int f = 0; f < ObjectFacts::kNumFields; ++f)
+                if (key == ObjectFacts::kFieldNames[f]) known = f;
+            bool again = false;
+            if (known >= 0) {
+                again = facts.has[known];
+            } else {
+                for (const std::string& earlier : mUnknownKeys) again = again || earlier == key;
+                mUnknownKeys.emplace_back(key);
+                if (!facts.hasUnknownKey || key < facts.unknownKey) {
+                    facts.hasUnknownKey = true;
+                    facts.unknownKey.assign(key.data(), key.size());
+                }
+            }
+            if (again) noteDuplicate(key, mPath);
+            od::value inner;
+            if ((stop.error = field.value().get(inner))) return;
+            mPath.push_back(JsonStep{true, std::string(key), 0});
+            if (known < 0 || again) {
+                readValue(inner, mFacts, stop);
+            } else {
+                facts.has[known] = true;
+                if (known == ObjectFacts::kExtendedData) readItems(inner, facts, stop);
+                else readValue(inner, facts.fields[known], stop);
+            }
+            if (stop.error) return;
+            mPath.pop_back();
+        }
+    }
+
+    void readItems(od::value& value, ObjectFacts& facts, Stop& stop) {
+        JsonFacts& field = facts.fields[ObjectFacts::kExtendedData];
+        od::json_type type;
+        if ((stop.error = value.type().get(type))) return;
+        if (type != od::json_type::array) {
+            readValue(value, field, stop);
+            return;
+        }
+        field.kind = JsonKind::kArray;
+        field.elements = 0;
+        field.isPoint = false;
+        od::array array;
+        if ((stop.error = value.get_array().get(array))) return;
+        mPath.push_back(JsonStep{false, std::string(), 0});
+        for (auto element : array) {
+            od::value inner;
+            if ((stop.error = element.get(inner))) return;
+            mPath.back().index = field.elements;
+            facts.items.emplace_back();
+            readItem(inner, facts.items.back(), stop);
+            if (stop.error) return;
+            ++field.elements;
+        }
+        mPath.pop_back();
+    }
+
+    od::parser mParser;
+    std::string mBuffer;
+    std::size_t mLength = 0;
+    std::string mArena;
+    std::vector<JsonStep> mPath;
+    std::vector<std::string> mUnknownKeys;
+    bool mIterated = false;  // the document was iterated: it knows where it stopped
+    bool mDuplicate = false;
+    JsonProblem mProblem;
+    ObjectFacts mObject;
+    JsonFacts mFacts;
+};
+
+}  // namespace
+
+std::unique_ptr<JsonPieceReader> makeJsonPieceReader() { return std::make_unique<SimdjsonReader>(); }
