@@ -14,6 +14,7 @@
 #include "save_file_system.h"
 #include "save_test_hook.h"
 #include "whole_file.h"
+#include "write_drawing.h"
 
 namespace {
 
@@ -90,9 +91,19 @@ DrawingFileResult lockForSaving(const std::string& path, const SaveOptions& opti
     }
 }
 
-DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& target, const std::string& text) {
+// Replaces the drawing with what `database` holds. A document that cannot be written is the
+// writer's result; a failed write, the file system's.
+DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& target, const OxDbDatabase& database) {
     std::string problem;
-    switch (replaceFile(target, text, SaveClock::now() + kRenameRetryTime, problem)) {
+    DrawingFileResult written;
+    const FileContent content = [&](const std::function<bool(const char*, std::size_t)>& put) {
+        bool stopped = false;
+        written = writeDrawing(database, printablePath(path), put, stopped);
+        return written.ok() && !stopped;
+    };
+    const ReplaceResult replaced = replaceFile(target, content, SaveClock::now() + kRenameRetryTime, problem);
+    if (!written.ok()) return written;
+    switch (replaced) {
     case ReplaceResult::kReplaced: return DrawingFileResult();
     case ReplaceResult::kNotDurable:
         return failure(DrawingFileStatus::kSavedNotDurable, path,
@@ -104,23 +115,39 @@ DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& targe
 
 }  // namespace
 
-bool writeTemporaryBytes(const std::string& bytes,
+bool writeTemporaryBytes(const FileContent& content,
                          const std::function<std::size_t(const char*, std::size_t, std::string&)>& writeSome,
                          const std::string& diskFull, std::string& error) {
     const SaveTestHook hook = saveTestHook();
-    const bool stopped = hook.stopsWriteOf(bytes.size());
-    const std::size_t stop = stopped ? hook.bytes : bytes.size();
-    for (std::size_t written = 0; written < stop;) {
-        const std::size_t n = writeSome(bytes.data() + written, stop - written, error);
-        if (n == 0) return false;
-        written += n;
-    }
-    if (stopped && hook.action == SaveTestHook::Action::kKillAfterBytes) killThisProcess();
-    if (stopped && stop < bytes.size()) {
-        error = diskFull;
-        return false;
-    }
-    return true;
+    const bool stopping = hook.action == SaveTestHook::Action::kKillAfterBytes ||
+                          hook.action == SaveTestHook::Action::kFailAfterBytes;
+    std::uint64_t total = 0;
+    bool failed = false;
+    auto put = [&](const char* data, std::size_t size) {
+        if (failed) return false;
+        std::size_t allowed = size;
+        const bool stops = stopping && total + size >= hook.bytes;
+        if (stops) allowed = static_cast<std::size_t>(hook.bytes - total);
+        for (std::size_t written = 0; written < allowed;) {
+            const std::size_t n = writeSome(data + written, allowed - written, error);
+            if (n == 0) {
+                failed = true;
+                return false;
+            }
+            written += n;
+        }
+        total += allowed;
+        if (stops && hook.action == SaveTestHook::Action::kKillAfterBytes) killThisProcess();
+        if (stops && allowed < size) {
+            error = diskFull;
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    error.clear();
+    if (!content(put)) return false;
+    return !failed;
 }
 
 struct DrawingEdit::State {
@@ -174,26 +201,18 @@ OxDbDatabase& DrawingEdit::database() { return *m->database; }
 DrawingFileResult DrawingEdit::commit() {
     if (!m || m->committed) return failure(DrawingFileStatus::kCannotSave, m ? m->path : "", "no edit to commit");
     m->committed = true;
-    const DrawingFileResult result = unlessOutOfMemory([&] {
-        std::string text;
-        DrawingFileResult written = drawingToText(*m->database, printablePath(m->path), text);
-        if (written.ok()) written = replaceLocked(m->path, m->target, text);
-        return written;
-    });
+    const DrawingFileResult result =
+        unlessOutOfMemory([&] { return replaceLocked(m->path, m->target, *m->database); });
     m->lock.release();
     return result;
 }
 
 DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::string& path, const SaveOptions& options) {
     return unlessOutOfMemory([&]() -> DrawingFileResult {
-        // The document first, so that the lock is held for the write alone.
-        std::string text;
-        DrawingFileResult result = drawingToText(database, printablePath(path), text);
-        if (!result.ok()) return result;
         SaveTarget target;
         WriterLock lock;
-        result = lockForSaving(path, options, /*mustExist=*/false, target, lock);
+        const DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/false, target, lock);
         if (!result.ok()) return result;
-        return replaceLocked(path, target, text);
+        return replaceLocked(path, target, database);
     });
 }

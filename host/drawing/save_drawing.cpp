@@ -1,9 +1,11 @@
-// Writing a database out as a drawing document. Everything is read back through the host's
-// public API: objects opened for read (erased ones too), their whole extended data copied with
-// extendedData(nullptr). The document puts one object on a line, so that drawings diff well.
+// Writing a database out as a drawing document, one object at a time: nothing of the document
+// is kept but a buffer. Everything is read back through the host's public API: objects opened
+// for read (erased ones too), their whole extended data copied with extendedData(nullptr). The
+// document puts one object on a line, so that drawings diff well, written as the JSON library
+// writes a compact document (texts exact, only quotes, backslashes and control characters
+// escaped; numbers in their shortest exact form).
+#include <cstring>
 #include <new>
-#include <unordered_map>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,52 +13,91 @@
 #include "host/drawing/handle_text.h"
 #include "host/drawing/opened_object.h"
 #include "host/runtime.h"
+#include "write_drawing.h"
 
 namespace {
 
-using Document = nlohmann::ordered_json;
+constexpr std::size_t kBufferBytes = std::size_t(64) << 10;
 
-// What one object contributes, read while it was open.
-struct SavedObject {
-    std::uint64_t handle = 0;
-    std::string className;
-    bool isBlockDefinition = false;
-    std::string name;
-    bool isBlockReference = false;
-    OxDbObjectId block;
-    bool erased = false;
-    Document extendedData;  // null when the object holds none
-};
+// The length of the UTF-8 sequence at `text` (at most `left` bytes), or 0 when it is not one.
+std::size_t utf8Length(const unsigned char* text, std::size_t left) {
+    const unsigned char c = text[0];
+    std::size_t length;
+    std::uint32_t least, code;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) length = 2, least = 0x80, code = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) length = 3, least = 0x800, code = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) length = 4, least = 0x10000, code = c & 0x07;
+    else return 0;
+    if (length > left) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (text[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
 
-// The [code, value] pairs of a host list; false at a code that extended data cannot hold.
-bool extendedDataPairs(const ResultBuffer* list, Document& pairs, int& badCode) {
-    pairs = Document::array();
-    for (const ResultBuffer* item = list; item != nullptr; item = item->next) {
-        Document value;
-        switch (OxXd::valueTypeOf(item->type)) {
-        case OxXd::ValueType::kText: value = item->value.text != nullptr ? item->value.text : ""; break;
-        case OxXd::ValueType::kPoint:
-            value = Document::array({item->value.point[0], item->value.point[1], item->value.point[2]});
-            break;
-        case OxXd::ValueType::kReal: value = item->value.real; break;
-        case OxXd::ValueType::kInt16: value = item->value.int16; break;
-        case OxXd::ValueType::kInt32: value = item->value.int32; break;
-        case OxXd::ValueType::kNone: badCode = item->type; return false;
+class DocumentWriter {
+public:
+    explicit DocumentWriter(const std::function<bool(const char*, std::size_t)>& put) : mPut(put) {
+        mBuffer.reserve(kBufferBytes + 1024);
+    }
+    bool stopped() const { return mStopped; }
+
+    void raw(const char* text) { raw(text, std::strlen(text)); }
+    void raw(const char* text, std::size_t size) {
+        mBuffer.append(text, size);
+        if (mBuffer.size() >= kBufferBytes) flush();
+    }
+    /// A JSON text; false, with nothing written, when `text` is not UTF-8.
+    bool text(const char* text) {
+        static const char kHex[] = "0123456789abcdef";
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        const std::size_t size = std::strlen(text);
+        for (std::size_t i = 0; i < size;) {
+            const std::size_t length = utf8Length(bytes + i, size - i);
+            if (length == 0) return false;
+            i += length;
         }
-        pairs.push_back(Document::array({item->type, std::move(value)}));
-    }
-    return true;
-}
-
-// One line of JSON; false when a text is not UTF-8, which a JSON document cannot carry.
-bool compact(const Document& value, std::string& out) {
-    try {
-        out = value.dump();
+        mBuffer += '"';
+        for (std::size_t i = 0; i < size; ++i) {
+            const unsigned char c = bytes[i];
+            switch (c) {
+            case '"': mBuffer += "\\\""; break;
+            case '\\': mBuffer += "\\\\"; break;
+            case '\b': mBuffer += "\\b"; break;
+            case '\f': mBuffer += "\\f"; break;
+            case '\n': mBuffer += "\\n"; break;
+            case '\r': mBuffer += "\\r"; break;
+            case '\t': mBuffer += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    mBuffer += "\\u00";
+                    mBuffer += kHex[c >> 4];
+                    mBuffer += kHex[c & 0xF];
+                } else {
+                    mBuffer += static_cast<char>(c);
+                }
+            }
+        }
+        mBuffer += '"';
+        if (mBuffer.size() >= kBufferBytes) flush();
         return true;
-    } catch (const Document::type_error&) {
-        return false;
     }
-}
+    void integer(long long value) { raw(std::to_string(value).c_str()); }
+    void real(double value) { raw(nlohmann::json(value).dump().c_str()); }
+
+    void flush() {
+        if (!mStopped && !mBuffer.empty() && !mPut(mBuffer.data(), mBuffer.size())) mStopped = true;
+        mBuffer.clear();
+    }
+
+private:
+    const std::function<bool(const char*, std::size_t)>& mPut;
+    std::string mBuffer;
+    bool mStopped = false;
+};
 
 DrawingFileResult failure(const std::string& target, const std::string& place, const std::string& problem) {
     DrawingFileResult result;
@@ -65,82 +106,141 @@ DrawingFileResult failure(const std::string& target, const std::string& place, c
     return result;
 }
 
-DrawingFileResult writeDocument(const OxDbDatabase& db, const std::string& target, std::string& text) {
-    const std::int32_t count = db.numObjects();
-    std::vector<SavedObject> saved(static_cast<std::size_t>(count));
-    std::unordered_map<std::uint32_t, std::uint64_t> handleOfId;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::string place = "objects[" + std::to_string(i) + "]";
-        const OxDbObjectId id = db.objectIdAt(i);
-        OpenedObject open(id, OxDb::kForRead, /*openErased=*/true);
-        if (open.status() != Orma::eOk)
-            return failure(target, place, std::string("cannot be opened for read: ") + Orma::statusName(open.status()));
-        OxDbObject* object = open.object();
-        SavedObject& s = saved[static_cast<std::size_t>(i)];
-        s.handle = object->handle();
-        s.className = object->isA()->name();
-        if (const OxDbBlockTableRecord* definition = open.as<OxDbBlockTableRecord>()) {
-            s.isBlockDefinition = true;
-            s.name = definition->name();
+// The [code, value] pairs of a host list; false at a code that extended data cannot hold or at
+// a text that is not UTF-8, with `badCode` the code (0 for the text).
+bool writePairs(DocumentWriter& out, const ResultBuffer* list, int& badCode) {
+    out.raw("[");
+    for (const ResultBuffer* item = list; item != nullptr; item = item->next) {
+        out.raw(item == list ? "[" : ",[");
+        out.integer(item->type);
+        out.raw(",");
+        switch (OxXd::valueTypeOf(item->type)) {
+        case OxXd::ValueType::kText:
+            if (!out.text(item->value.text != nullptr ? item->value.text : "")) {
+                badCode = 0;
+                return false;
+            }
+            break;
+        case OxXd::ValueType::kPoint:
+            out.raw("[");
+            out.real(item->value.point[0]);
+            out.raw(",");
+            out.real(item->value.point[1]);
+            out.raw(",");
+            out.real(item->value.point[2]);
+            out.raw("]");
+            break;
+        case OxXd::ValueType::kReal: out.real(item->value.real); break;
+        case OxXd::ValueType::kInt16: out.integer(item->value.int16); break;
+        case OxXd::ValueType::kInt32: out.integer(item->value.int32); break;
+        case OxXd::ValueType::kNone: badCode = item->type; return false;
         }
-        if (const OxDbBlockReference* reference = open.as<OxDbBlockReference>()) {
-            s.isBlockReference = true;
-            s.block = reference->blockTableRecord();
-        }
-        s.erased = object->isErased();
-        ResultBuffer* xdata = object->extendedData(nullptr);
-        // A copy the host could not make is not an object without extended data.
-        if (xdata == nullptr && oxdbExtendedDataOutOfMemory()) throw std::bad_alloc();
-        if (xdata != nullptr) {
-            int badCode = 0;
-            const bool good = extendedDataPairs(xdata, s.extendedData, badCode);
-            oxutRelRb(xdata);
-            if (!good)
-                return failure(target, place + " (handle " + handleText(s.handle) + ")",
-                               "extended data holds code " + std::to_string(badCode) +
-                                   ", which a drawing file cannot carry");
-        }
-        handleOfId.emplace(id.value(), s.handle);
+        out.raw("]");
     }
+    out.raw("]");
+    return true;
+}
 
-    std::string line;
-    Document apps = Document::array();
-    for (std::int32_t i = 0; i < db.numRegisteredApplications(); ++i) apps.push_back(db.registeredApplicationAt(i));
-    if (!compact(apps, line))
-        return failure(target, "\"registeredApplications\"", "a name is not UTF-8 text");
-    text = "{\n  \"drawing\": " + std::to_string(kDrawingFormatVersion) + ",\n  \"registeredApplications\": " +
-           line + ",\n  \"objects\": [";
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        const SavedObject& s = saved[i];
-        const std::string place = "objects[" + std::to_string(i) + "] (handle " + handleText(s.handle) + ")";
-        Document fields = Document::object();
-        fields["handle"] = handleText(s.handle);
-        fields["class"] = s.className;
-        if (s.isBlockDefinition && !s.name.empty()) fields["name"] = s.name;
-        if (s.isBlockReference && !s.block.isNull()) {
-            const auto found = handleOfId.find(s.block.value());
-            if (found == handleOfId.end())
-                return failure(target, place, "the block reference shows an object outside this drawing");
-            fields["block"] = handleText(found->second);
+// The handle of the object a block reference shows, when it is of `db`.
+bool handleOfBlock(const OxDbDatabase& db, OxDbObjectId block, std::uint64_t& handle) {
+    const OpenedObject open(block, OxDb::kForRead, /*openErased=*/true);
+    // Registered-application records are of the database too, but have no handle.
+    if (open.object() == nullptr || open.object()->database() != &db || open.object()->handle() == 0) return false;
+    handle = open.object()->handle();
+    return true;
+}
+
+DrawingFileResult writeObject(DocumentWriter& out, const OxDbDatabase& db, std::int32_t i, const std::string& target) {
+    const std::string place = "objects[" + std::to_string(i) + "]";
+    OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+    if (open.status() != Orma::eOk)
+        return failure(target, place, std::string("cannot be opened for read: ") + Orma::statusName(open.status()));
+    OxDbObject* object = open.object();
+    const std::uint64_t handle = object->handle();
+    const std::string named = place + " (handle " + handleText(handle) + ")";
+    out.raw(i == 0 ? "\n    {\"handle\":" : ",\n    {\"handle\":");
+    out.text(handleText(handle).c_str());
+    out.raw(",\"class\":");
+    if (!out.text(object->isA()->name()))
+        return failure(target, named, "a text is not UTF-8, so it cannot be written to a drawing file");
+    if (const OxDbBlockTableRecord* definition = open.as<OxDbBlockTableRecord>()) {
+        if (definition->name()[0] != '\0') {
+            out.raw(",\"name\":");
+            if (!out.text(definition->name()))
+                return failure(target, named, "a text is not UTF-8, so it cannot be written to a drawing file");
         }
-        if (s.erased) fields["erased"] = true;
-        if (!s.extendedData.is_null()) fields["extendedData"] = s.extendedData;
-        if (!compact(fields, line))
-            return failure(target, place, "a text is not UTF-8, so it cannot be written to a drawing file");
-        text += (i == 0 ? "\n    " : ",\n    ") + line;
     }
-    text += saved.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    if (const OxDbBlockReference* reference = open.as<OxDbBlockReference>()) {
+        if (!reference->blockTableRecord().isNull()) {
+            std::uint64_t block = 0;
+            if (!handleOfBlock(db, reference->blockTableRecord(), block))
+                return failure(target, named, "the block reference shows an object outside this drawing");
+            out.raw(",\"block\":");
+            out.text(handleText(block).c_str());
+        }
+    }
+    if (object->isErased()) out.raw(",\"erased\":true");
+    ResultBuffer* xdata = object->extendedData(nullptr);
+    // A copy the host could not make is not an object without extended data.
+    if (xdata == nullptr && oxdbExtendedDataOutOfMemory()) throw std::bad_alloc();
+    if (xdata != nullptr) {
+        out.raw(",\"extendedData\":");
+        int badCode = 0;
+        const bool good = writePairs(out, xdata, badCode);
+        oxutRelRb(xdata);
+        if (!good && badCode == 0)
+            return failure(target, named, "a text is not UTF-8, so it cannot be written to a drawing file");
+        if (!good)
+            return failure(target, named,
+                           "extended data holds code " + std::to_string(badCode) + ", which a drawing file cannot carry");
+    }
+    out.raw("}");
+    return DrawingFileResult();
+}
+
+DrawingFileResult writeDocument(const OxDbDatabase& db, const std::string& target, DocumentWriter& out) {
+    out.raw("{\n  \"drawing\": ");
+    out.integer(kDrawingFormatVersion);
+    out.raw(",\n  \"registeredApplications\": [");
+    for (std::int32_t i = 0; i < db.numRegisteredApplications(); ++i) {
+        if (i > 0) out.raw(",");
+        if (!out.text(db.registeredApplicationAt(i)))
+            return failure(target, "\"registeredApplications\"", "a name is not UTF-8 text");
+    }
+    out.raw("],\n  \"objects\": [");
+    const std::int32_t count = db.numObjects();
+    for (std::int32_t i = 0; i < count && !out.stopped(); ++i) {
+        const DrawingFileResult written = writeObject(out, db, i, target);
+        if (!written.ok()) return written;
+    }
+    out.raw(count == 0 ? "]\n}\n" : "\n  ]\n}\n");
+    out.flush();
     return DrawingFileResult();
 }
 
 }  // namespace
 
-DrawingFileResult drawingToText(const OxDbDatabase& database, const std::string& targetName, std::string& text) {
+DrawingFileResult writeDrawing(const OxDbDatabase& database, const std::string& targetName,
+                               const std::function<bool(const char*, std::size_t)>& put, bool& stopped) {
+    stopped = false;
     try {
-        return writeDocument(database, targetName, text);
+        DocumentWriter out(put);
+        const DrawingFileResult result = writeDocument(database, targetName, out);
+        stopped = out.stopped();
+        return result;
     } catch (const std::bad_alloc&) {
         DrawingFileResult result;
         result.status = DrawingFileStatus::kOutOfMemory;  // with no message: it would need memory
         return result;
     }
+}
+
+DrawingFileResult drawingToText(const OxDbDatabase& database, const std::string& targetName, std::string& text) {
+    text.clear();
+    bool stopped = false;
+    const std::function<bool(const char*, std::size_t)> put = [&](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+    };
+    return writeDrawing(database, targetName, put, stopped);
 }

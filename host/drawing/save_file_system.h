@@ -71,19 +71,26 @@ enum class ReplaceResult {
     kFailed,      // nothing changed: the target is as it was, the temporary file is gone
 };
 
-/// Puts `bytes` in place of `target`'s file in one step: a new temporary file beside it,
-/// created exclusively and never through a link, is written, given the old file's mode, owner,
-/// group and ACL where the process may set them (a new file: the usual mode for the user's
-/// umask), synced, and renamed over the target; then the folder is synced. Only that temporary
-/// file is ever removed. On Windows a rename refused because another program holds the target
-/// open is tried again until `deadline`. Call with the writer lock held.
-ReplaceResult replaceFile(const SaveTarget& target, const std::string& bytes, SaveClock::time_point deadline,
+/// Gives the bytes of a new file in order: calls `put` with each part, which returns false once
+/// writing failed (the rest is then not wanted). True when every part was given; false when
+/// writing failed or the content could not be made (the content's owner knows why).
+using FileContent = std::function<bool(const std::function<bool(const char*, std::size_t)>& put)>;
+
+/// Puts the bytes `content` gives in place of `target`'s file in one step: a new temporary file
+/// beside it, created exclusively and never through a link, is written, given the old file's
+/// mode, owner, group and ACL where the process may set them (a new file: the usual mode for
+/// the user's umask), synced, and renamed over the target; then the folder is synced. Only that
+/// temporary file is ever removed. On Windows a rename refused because another program holds
+/// the target open is tried again until `deadline`. Call with the writer lock held. A content
+/// that stops by itself fails the replacement with an empty `problem`.
+ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point deadline,
                           std::string& problem);
 
-/// For the platforms' replaceFile: writes all of `bytes` through `writeSome`, which writes a
-/// part of what it is given and returns how much (0, with the reason in its last argument, when
-/// it fails), as far as the test hook lets it (save_test_hook.h). False, with `error`, when the
-/// write failed; `diskFull` is the platform's text for a full disk, as the hook's failure gives.
-bool writeTemporaryBytes(const std::string& bytes,
+/// For the platforms' replaceFile: writes what `content` gives through `writeSome`, which
+/// writes a part of what it is given and returns how much (0, with the reason in its last
+/// argument, when it fails), as far as the test hook lets it (save_test_hook.h). False, with
+/// `error`, when the write failed (`error` empty when the content stopped by itself);
+/// `diskFull` is the platform's text for a full disk, as the hook's failure gives.
+bool writeTemporaryBytes(const FileContent& content,
                          const std::function<std::size_t(const char*, std::size_t, std::string&)>& writeSome,
                          const std::string& diskFull, std::string& error);

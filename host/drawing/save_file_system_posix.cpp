@@ -334,7 +334,7 @@ void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::
     closedir(folder);
 }
 
-ReplaceResult replaceFile(const SaveTarget& target, const std::string& bytes, SaveClock::time_point,
+ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point,
                           std::string& problem) {
     TemporaryFile temporary;
     if (!temporary.create(target, problem) || !giveAttributes(temporary, target, problem))
@@ -350,8 +350,10 @@ ReplaceResult replaceFile(const SaveTarget& target, const std::string& bytes, Sa
         }
     };
     std::string error;
-    if (!writeTemporaryBytes(bytes, writeSome, errorText(ENOSPC), error)) {
-        problem = "cannot write the temporary file " + printablePath(temporary.name()) + ": " + error;
+    if (!writeTemporaryBytes(content, writeSome, errorText(ENOSPC), error)) {
+        // An empty error: the content stopped by itself, and its owner says why.
+        problem = error.empty() ? std::string()
+                                : "cannot write the temporary file " + printablePath(temporary.name()) + ": " + error;
         return ReplaceResult::kFailed;
     }
     if (fsync(temporary.fd()) != 0 || !temporary.closeFile()) {

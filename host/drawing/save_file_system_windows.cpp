@@ -244,7 +244,7 @@ void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::
     FindClose(search);
 }
 
-ReplaceResult replaceFile(const SaveTarget& target, const std::string& bytes, SaveClock::time_point deadline,
+ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point deadline,
                           std::string& problem) {
     TemporaryFile temporary;
     if (!temporary.create(target, problem)) return ReplaceResult::kFailed;
@@ -257,8 +257,10 @@ ReplaceResult replaceFile(const SaveTarget& target, const std::string& bytes, Sa
         return 0;
     };
     std::string error;
-    if (!writeTemporaryBytes(bytes, writeSome, errorText(ERROR_DISK_FULL), error)) {
-        problem = "cannot write the temporary file " + printablePath(temporary.name()) + ": " + error;
+    if (!writeTemporaryBytes(content, writeSome, errorText(ERROR_DISK_FULL), error)) {
+        // An empty error: the content stopped by itself, and its owner says why.
+        problem = error.empty() ? std::string()
+                                : "cannot write the temporary file " + printablePath(temporary.name()) + ": " + error;
         return ReplaceResult::kFailed;
     }
     if (!FlushFileBuffers(temporary.file()) || !temporary.closeFile()) {
