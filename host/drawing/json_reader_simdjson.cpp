@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <simdjson.h>
@@ -18,6 +19,21 @@ namespace {
 
 namespace od = simdjson::ondemand;
 using simdjson::error_code;
+
+// The library picks its implementation for this processor on first use, with allocations that
+// cannot fail softly; done while the program starts, before anything can run out of memory.
+const bool kImplementationChosen = simdjson::get_active_implementation() != nullptr;
+
+// The parser's buffer for texts, which it allocates without telling when that fails (it reports
+// success and later writes through a null pointer). Reached through the one door the language
+// leaves to a private member, an explicit instantiation, so that a failed allocation can be
+// seen and reported as memory running out.
+template <std::unique_ptr<std::uint8_t[]> od::parser::*Member>
+struct TextBufferOf {
+    friend const std::uint8_t* textBufferOf(const od::parser& parser) { return (parser.*Member).get(); }
+};
+template struct TextBufferOf<&od::parser::string_buf>;
+const std::uint8_t* textBufferOf(const od::parser& parser);
 
 // Elements are read in batches of about this many bytes.
 constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
@@ -153,8 +169,12 @@ public:
 
 private:
     // The piece into the padded buffer, in brackets; the arena made large enough that no
-    // text read into it moves another.
+    // text read into it moves another; the parser made large enough for it.
     void load(const char* text, std::size_t size, bool bracketed) {
+        if (mParser.capacity() < size + 2 &&
+            (mParser.allocate(size + 2 < kBatchBytes ? kBatchBytes : size + 2) != simdjson::SUCCESS ||
+             textBufferOf(mParser) == nullptr))
+            throw std::bad_alloc();
         const std::size_t needed = size + 2 + simdjson::SIMDJSON_PADDING;
         if (mBuffer.size() < needed) mBuffer.resize(needed < kBatchBytes ? kBatchBytes : needed * 2);
         char* at = &mBuffer[0];
@@ -174,6 +194,7 @@ private:
     }
 
     bool fail(od::document& document, error_code error, const Stop& stop, std::uint64_t offset, JsonProblem& problem) {
+        if (error == simdjson::MEMALLOC) throw std::bad_alloc();
         problem = JsonProblem();
         problem.kind = JsonProblem::Kind::kSyntax;
         const char* at = nullptr;
