@@ -121,6 +121,13 @@ public:
                           std::size_t count, ElementSink& sink, JsonProblem& problem) = 0;
 };
 
+/// How the nlohmann-json reader names the fault of a piece that is not JSON, read as value()
+/// reads it or, with `elements`, as elements() reads that many: true with `problem` (kSyntax)
+/// when that reader finds the piece not JSON, false when it finds no such fault. Every reader
+/// names its faults so, whatever library parses. Throws std::bad_alloc only.
+bool describeNotJson(const char* text, std::size_t size, std::uint64_t offset, const std::size_t* elements,
+                     JsonProblem& problem);
+
 /// The reader of this build: simdjson's where it is built with it, nlohmann-json's elsewhere.
 std::unique_ptr<JsonPieceReader> makeJsonPieceReader();
 /// The nlohmann-json reader, in every build (the reference the other is tested against).

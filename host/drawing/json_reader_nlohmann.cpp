@@ -191,7 +191,33 @@ private:
     ObjectFacts mObject;
 };
 
+// Takes the elements a description reads, and does nothing with them.
+class DiscardingSink : public ElementSink {
+public:
+    void object(std::size_t, const ObjectFacts&) override {}
+    void text(std::size_t, const JsonFacts&) override {}
+    void duplicate(std::size_t, const JsonProblem&, const JsonFacts*) override {}
+    ElementUse use() const override { return ElementUse::kValidateOnly; }
+};
+
 }  // namespace
+
+bool describeNotJson(const char* text, std::size_t size, std::uint64_t offset, const std::size_t* elements,
+                     JsonProblem& problem) {
+    NlohmannReader reader;
+    JsonProblem found;
+    bool read;
+    if (elements != nullptr) {
+        DiscardingSink sink;
+        read = reader.elements(text, size, offset, 0, *elements, sink, found);
+    } else {
+        JsonFacts facts;
+        read = reader.value(text, size, offset, facts, found);
+    }
+    if (read || found.kind != JsonProblem::Kind::kSyntax) return false;
+    problem = std::move(found);
+    return true;
+}
 
 std::unique_ptr<JsonPieceReader> makeNlohmannPieceReader() { return std::make_unique<NlohmannReader>(); }
 

@@ -2,14 +2,17 @@
 // brackets around it into one padded buffer and walked once, each value read as the walk
 // reaches it, straight into facts. On-Demand checks only what is walked, so every value is
 // walked, also those the loader has no use for, and keys are compared for duplicates as they
-// come. Texts are copied into one arena per batch, each with a zero after it, since the
-// loader hands them to the host as zero-terminated texts.
+// come. Texts are taken raw and their escapes resolved here, straight into one arena per
+// batch, each with a zero after it, since the loader hands them to the host as zero-terminated
+// texts; the parser's own text buffer is never written (see unescapeText). A piece the parser
+// refuses is described by the nlohmann-json reader, so that every build names a fault alike.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <simdjson.h>
 
@@ -24,16 +27,97 @@ using simdjson::error_code;
 // cannot fail softly; done while the program starts, before anything can run out of memory.
 const bool kImplementationChosen = simdjson::get_active_implementation() != nullptr;
 
-// The parser's buffer for texts, which it allocates without telling when that fails (it reports
-// success and later writes through a null pointer). Reached through the one door the language
-// leaves to a private member, an explicit instantiation, so that a failed allocation can be
-// seen and reported as memory running out.
-template <std::unique_ptr<std::uint8_t[]> od::parser::*Member>
-struct TextBufferOf {
-    friend const std::uint8_t* textBufferOf(const od::parser& parser) { return (parser.*Member).get(); }
+// Which bytes of a text stand for themselves: all but the quote, the backslash and the
+// control characters, which JSON text must escape.
+struct PlainTextBytes {
+    bool plain[256];
+    PlainTextBytes() {
+        for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b != '"' && b != '\\';
+    }
 };
-template struct TextBufferOf<&od::parser::string_buf>;
-const std::uint8_t* textBufferOf(const od::parser& parser);
+const PlainTextBytes kPlainText;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at `at`, or false.
+bool hexCode(const char* at, unsigned& code) {
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigit(at[i]);
+        if (digit < 0) return false;
+        code = code * 16 + static_cast<unsigned>(digit);
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// Appends the text whose raw JSON starts at `at`, just after its opening quote, to `out` with
+// its escapes resolved. False for a control character not escaped, an escape JSON does not
+// have, or a \u code that is half of a surrogate pair alone. The parser has found where every
+// text ends and checked that the whole input is UTF-8, and its buffer is padded, so the scan
+// stays inside it.
+//
+// The parser's own way (get_string, unescaped_key) writes into a buffer it allocates without
+// telling when that fails: it reports success and writes through a null pointer. Resolving the
+// escapes here leaves that buffer unused, so memory that runs out is only ever reported.
+bool unescapeText(const char* at, std::string& out) {
+    for (;;) {
+        const char* run = at;
+        while (kPlainText.plain[static_cast<unsigned char>(*at)]) ++at;
+        out.append(run, static_cast<std::size_t>(at - run));
+        if (*at == '"') return true;
+        if (*at != '\\') return false;
+        ++at;
+        switch (*at++) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+            unsigned code = 0;
+            if (!hexCode(at, code)) return false;
+            at += 4;
+            if (code >= 0xDC00 && code <= 0xDFFF) return false;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                unsigned low = 0;
+                if (at[0] != '\\' || at[1] != 'u' || !hexCode(at + 2, low) || low < 0xDC00 || low > 0xDFFF)
+                    return false;
+                at += 6;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(out, code);
+            break;
+        }
+        default: return false;
+        }
+    }
+}
 
 // Elements are read in batches of about this many bytes.
 constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
@@ -112,7 +196,7 @@ public:
         }
         if (!error) error = stop.error;
         if (!error && (count != 1 || !atEnd(document))) error = simdjson::TAPE_ERROR;
-        if (error) return fail(document, error, stop, offset - 1, problem);
+        if (error) return fail(document, error, stop, text, size, offset, nullptr, problem);
         if (mDuplicate) {
             problem = mProblem;
             return false;
@@ -163,7 +247,7 @@ public:
         }
         if (!error) error = stop.error;
         if (!error && (k != count || !atEnd(document))) error = simdjson::TAPE_ERROR;
-        if (error) return fail(document, error, stop, offset - 1, problem);
+        if (error) return fail(document, error, stop, text, size, offset, &count, problem);
         return true;
     }
 
@@ -172,8 +256,7 @@ private:
     // text read into it moves another; the parser made large enough for it.
     void load(const char* text, std::size_t size, bool bracketed) {
         if (mParser.capacity() < size + 2 &&
-            (mParser.allocate(size + 2 < kBatchBytes ? kBatchBytes : size + 2) != simdjson::SUCCESS ||
-             textBufferOf(mParser) == nullptr))
+            mParser.allocate(size + 2 < kBatchBytes ? kBatchBytes : size + 2) != simdjson::SUCCESS)
             throw std::bad_alloc();
         const std::size_t needed = size + 2 + simdjson::SIMDJSON_PADDING;
         if (mBuffer.size() < needed) mBuffer.resize(needed < kBatchBytes ? kBatchBytes : needed * 2);
@@ -193,8 +276,13 @@ private:
         return document.current_location().get(at) != simdjson::SUCCESS;
     }
 
-    bool fail(od::document& document, error_code error, const Stop& stop, std::uint64_t offset, JsonProblem& problem) {
+    // The piece at `text` is not JSON: the nlohmann-json reader names the fault, so that every
+    // build says the same; only where that reader finds none does the parser's own error speak.
+    bool fail(od::document& document, error_code error, const Stop& stop, const char* text, std::size_t size,
+              std::uint64_t offset, const std::size_t* elements, JsonProblem& problem) {
         if (error == simdjson::MEMALLOC) throw std::bad_alloc();
+        if (describeNotJson(text, size, offset, elements, problem)) return false;
+        offset -= 1;  // the bracket before the piece
         problem = JsonProblem();
         problem.kind = JsonProblem::Kind::kSyntax;
         const char* at = nullptr;
@@ -215,11 +303,27 @@ private:
         mProblem.path = path;
     }
 
-    std::string_view keep(std::string_view text) {
+    // The text value at the walk into the arena, with a zero after it.
+    void readText(od::value& value, std::string_view& text, Stop& stop) {
+        simdjson::ondemand::raw_json_string raw;
+        if ((stop.error = value.get_raw_json_string().get(raw))) return;
         const std::size_t at = mArena.size();
-        mArena.append(text.data(), text.size());
+        if (!unescapeText(raw.raw(), mArena)) {
+            stop.error = simdjson::STRING_ERROR;
+            return;
+        }
+        text = std::string_view(mArena.data() + at, mArena.size() - at);
         mArena.push_back('\0');
-        return std::string_view(mArena.data() + at, text.size());
+    }
+
+    // The key of `field`, escapes resolved, into mKey.
+    bool readKey(od::field& field, Stop& stop) {
+        mKey.clear();
+        if (!unescapeText(field.key().raw(), mKey)) {
+            stop.error = simdjson::STRING_ERROR;
+            return false;
+        }
+        return true;
     }
 
     void readNumber(od::value& value, JsonNumber& number, Stop& stop) {
@@ -274,10 +378,8 @@ private:
         if ((stop.error = value.type().get(type))) return;
         switch (type) {
         case od::json_type::string: {
-            std::string_view text;
-            if ((stop.error = value.get_string().get(text))) return;
             facts.kind = JsonKind::kString;
-            facts.text = keep(text);
+            readText(value, facts.text, stop);
             return;
         }
         case od::json_type::number:
@@ -322,14 +424,14 @@ private:
             od::object object;
             if ((stop.error = value.get_object().get(object))) return;
             std::vector<std::string> keys;
-            for (auto field : object) {
-                std::string_view key;
-                if ((stop.error = field.unescaped_key().get(key))) return;
+            for (auto result : object) {
+                od::field field;
+                if ((stop.error = std::move(result).get(field)) || !readKey(field, stop)) return;
+                const std::string& key = mKey;
                 for (const std::string& earlier : keys)
                     if (earlier == key) noteDuplicate(key, mPath);
                 keys.emplace_back(key);
-                od::value inner;
-                if ((stop.error = field.value().get(inner))) return;
+                od::value& inner = field.value();
                 mPath.push_back(JsonStep{true, keys.back(), 0});
                 JsonFacts innerFacts;
                 readValue(inner, innerFacts, stop);
@@ -381,9 +483,10 @@ private:
         od::object object;
         if ((stop.error = value.get_object().get(object))) return;
         mUnknownKeys.clear();
-        for (auto field : object) {
-            std::string_view key;
-            if ((stop.error = field.unescaped_key().get(key))) return;
+        for (auto result : object) {
+            od::field field;
+            if ((stop.error = std::move(result).get(field)) || !readKey(field, stop)) return;
+            const std::string& key = mKey;
             int known = -1;
             for (int f = 0; f < ObjectFacts::kNumFields; ++f)
                 if (key == ObjectFacts::kFieldNames[f]) known = f;
@@ -399,8 +502,7 @@ private:
                 }
             }
             if (again) noteDuplicate(key, mPath);
-            od::value inner;
-            if ((stop.error = field.value().get(inner))) return;
+            od::value& inner = field.value();
             mPath.push_back(JsonStep{true, std::string(key), 0});
             if (known < 0 || again) {
                 readValue(inner, mFacts, stop);
@@ -446,6 +548,7 @@ private:
     std::string mArena;
     std::vector<JsonStep> mPath;
     std::vector<std::string> mUnknownKeys;
+    std::string mKey;  // the key read last
     bool mIterated = false;  // the document was iterated: it knows where it stopped
     bool mDuplicate = false;
     JsonProblem mProblem;
