@@ -1,12 +1,18 @@
 // Fuzz target: the drawing-file loader. Any bytes give either a drawing or a clear error: a
 // database and no message, or no database and one message that names the file. A drawing that
-// loads is written out, and that text loads again and writes out the same.
+// loads is written out, and that text loads again and writes out the same. Where the build
+// reads with simdjson, the nlohmann-json reader through a small window gives the same answer.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "host/drawing/drawing_file.h"
+#if defined(ORMA_DRAWING_TWO_READERS)
+#include "json_outline.h"
+#include "json_pieces.h"
+#include "whole_file.h"
+#endif
 
 namespace {
 
@@ -37,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<OxDbDatabase> database;
     const DrawingFileResult loaded = loadDrawingText(text, kSourceName, database);
     expectClearAnswer(loaded, database, "load");
+#if defined(ORMA_DRAWING_TWO_READERS)
+    {
+        const std::unique_ptr<JsonPieceReader> reader = makeNlohmannPieceReader();
+        LoadSettings settings;
+        settings.windowBytes = 7;
+        settings.batchBytes = 1;
+        settings.reader = reader.get();
+        TextSource source(text.data(), text.size());
+        std::unique_ptr<OxDbDatabase> other;
+        const DrawingFileResult otherLoaded = loadDrawingFrom(source, kSourceName, other, settings);
+        FUZZ_CHECK(otherLoaded.status == loaded.status && otherLoaded.message == loaded.message,
+                   "the readers disagree: \"" + loaded.message + "\" against \"" + otherLoaded.message + "\"");
+    }
+#endif
     if (!loaded.ok()) return 0;
 
     std::string saved;

@@ -5,9 +5,6 @@
 
 namespace {
 
-// The window starts at this size and doubles only for a piece that does not fit.
-constexpr std::size_t kWindowBytes = std::size_t(1) << 20;
-
 // What a byte means to the scan, inside a text and outside one.
 enum ByteClass : unsigned char { kPlain, kQuote, kBackslash, kOpen, kClose, kZero };
 
@@ -61,8 +58,10 @@ bool TextSource::read(char* into, std::size_t size, std::size_t& got, std::strin
     return true;
 }
 
-JsonOutline::JsonOutline(ByteSource& source)
-    : mSource(source), mBuffer(new char[kWindowBytes]), mCapacity(kWindowBytes) {}
+JsonOutline::JsonOutline(ByteSource& source, std::size_t windowBytes)
+    : mSource(source),
+      mBuffer(new char[windowBytes > 0 ? windowBytes : 1]),
+      mCapacity(windowBytes > 0 ? windowBytes : 1) {}
 
 bool JsonOutline::rewind() {
     if (!mSource.rewind(mProblem)) {

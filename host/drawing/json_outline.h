@@ -58,7 +58,11 @@ public:
     static constexpr int kEnd = -1;     // no more bytes
     static constexpr int kFailed = -2;  // the source failed: problem() says why
 
-    explicit JsonOutline(ByteSource& source);
+    /// The window starts at this size and doubles only for a piece that does not fit.
+    static constexpr std::size_t kDefaultWindowBytes = std::size_t(1) << 20;
+
+    /// `windowBytes` (at least 1) is the window's first size.
+    explicit JsonOutline(ByteSource& source, std::size_t windowBytes = kDefaultWindowBytes);
 
     /// Back to the first byte of the source, with nothing kept.
     bool rewind();

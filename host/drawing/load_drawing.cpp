@@ -33,6 +33,7 @@
 
 namespace {
 
+// Elements of an array go to the reader in batches of about this many bytes.
 constexpr std::size_t kBatchBytes = std::size_t(256) << 10;
 
 // A host refusal for want of memory is no fault of the drawing: it ends the load as a failed
@@ -104,8 +105,8 @@ struct ArrayContext {
 
 class DrawingLoader : public ElementSink {
 public:
-    DrawingLoader(const std::string& source, JsonOutline& outline, JsonPieceReader& reader)
-        : mSource(source), mOutline(outline), mReader(reader) {}
+    DrawingLoader(const std::string& source, JsonOutline& outline, JsonPieceReader& reader, std::size_t batchBytes)
+        : mSource(source), mOutline(outline), mReader(reader), mBatchBytes(batchBytes) {}
 
     DrawingFileResult load(std::unique_ptr<OxDbDatabase>& database);
 
@@ -145,6 +146,7 @@ private:
     const std::string& mSource;
     JsonOutline& mOutline;
     JsonPieceReader& mReader;
+    const std::size_t mBatchBytes;
     std::unique_ptr<OxDbDatabase> mDb;
 
     // Faults found so far.
@@ -453,7 +455,7 @@ void DrawingLoader::streamArray(const ArrayContext& context) {
             batchEnd = mOutline.position();
             ++index;
         }
-        if (index > first && (!skipped || batchEnd - batchStart >= kBatchBytes)) {
+        if (index > first && (!skipped || batchEnd - batchStart >= mBatchBytes)) {
             flush(batchStart, batchEnd, first, index - first);
             first = index;
         }
@@ -825,14 +827,18 @@ void DrawingLoader::registerApplication(std::size_t index, const JsonFacts& fact
 
 }  // namespace
 
+LoadSettings::LoadSettings() : windowBytes(JsonOutline::kDefaultWindowBytes), batchBytes(kBatchBytes) {}
+
 DrawingFileResult loadDrawingFrom(ByteSource& source, const std::string& sourceName,
-                                  std::unique_ptr<OxDbDatabase>& database) {
+                                  std::unique_ptr<OxDbDatabase>& database, const LoadSettings& settings) {
     database.reset();
     DrawingFileResult result;
     try {
-        JsonOutline outline(source);
-        const std::unique_ptr<JsonPieceReader> reader = makeJsonPieceReader();
-        DrawingLoader loader(sourceName, outline, *reader);
+        JsonOutline outline(source, settings.windowBytes);
+        std::unique_ptr<JsonPieceReader> own;
+        if (settings.reader == nullptr) own = makeJsonPieceReader();
+        JsonPieceReader& reader = settings.reader != nullptr ? *settings.reader : *own;
+        DrawingLoader loader(sourceName, outline, reader, settings.batchBytes > 0 ? settings.batchBytes : 1);
         result = loader.load(database);
     } catch (const std::bad_alloc&) {
         database.reset();

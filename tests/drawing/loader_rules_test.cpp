@@ -9,6 +9,11 @@
 #include <string>
 
 #include "host/drawing/drawing_file.h"
+#if defined(ORMA_DRAWING_TWO_READERS)
+#include "json_outline.h"
+#include "json_pieces.h"
+#include "whole_file.h"
+#endif
 
 namespace {
 
@@ -128,6 +133,23 @@ TEST_P(LoaderRules, GiveTheirMessage) {
     else EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
     EXPECT_EQ(database != nullptr, c.status == DrawingFileStatus::kOk) << "a drawing exactly when it loads";
 }
+
+#if defined(ORMA_DRAWING_TWO_READERS)
+// The build reads with simdjson; the nlohmann-json reader must give every row the same answer.
+TEST_P(LoaderRules, TheSameThroughTheOtherReader) {
+    const LoaderCase& c = GetParam();
+    std::unique_ptr<OxDbDatabase> database;
+    const DrawingFileResult result = loadDrawingText(c.document, kSource, database);
+    const std::unique_ptr<JsonPieceReader> reader = makeNlohmannPieceReader();
+    LoadSettings settings;
+    settings.reader = reader.get();
+    TextSource source(c.document.data(), c.document.size());
+    std::unique_ptr<OxDbDatabase> other;
+    const DrawingFileResult otherResult = loadDrawingFrom(source, kSource, other, settings);
+    EXPECT_EQ(otherResult.status, result.status);
+    EXPECT_EQ(otherResult.message, result.message);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Drawing, LoaderRules, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LoaderCase>& info) { return std::string(info.param.name); });
