@@ -51,7 +51,7 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
     }
 
     Orma::ErrorStatus status = Orma::eOk;
-    std::vector<HyperlinkRow> rows;
+    HyperlinkListing listing;
     std::int32_t count = 0;
     bool has = false;
     std::vector<std::string> messages;
@@ -63,7 +63,7 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
         const Progress progress(kNames[static_cast<int>(command.form)], selection.ids.size(), command.json);
         switch (command.form) {
         case ReadCommand::Form::kList:
-            status = readHyperlinks(extension, selection, command.oneOnly, command.ignoreBlockDef, rows);
+            status = readHyperlinks(extension, selection, command.oneOnly, command.ignoreBlockDef, listing);
             break;
         case ReadCommand::Form::kCount:
             status = countHyperlinks(extension, selection, command.ignoreBlockDef, count);
@@ -77,16 +77,26 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
 
     if (command.json) {
         switch (command.form) {
-        case ReadCommand::Form::kList: std::fputs(listDocument(status, rows, messages).c_str(), stdout); break;
+        case ReadCommand::Form::kList: {
+            // Row by row as the collection is walked: the listing of a large drawing is never
+            // held whole, neither as rows nor as a document.
+            ListDocument document(stdout, status);
+            listing.forEachRow([&](const HyperlinkRowView& row) { document.row(row); });
+            document.end(messages);
+            break;
+        }
         case ReadCommand::Form::kCount: std::fputs(countDocument(status, count, messages).c_str(), stdout); break;
         case ReadCommand::Form::kHas: std::fputs(hasDocument(status, has, messages).c_str(), stdout); break;
         }
     } else {
         switch (command.form) {
-        case ReadCommand::Form::kList:
-            printHyperlinkTable(stdout, rows, "");
-            std::printf("%s from %s\n", plural(rows.size(), "hyperlink", "hyperlinks").c_str(), selected.c_str());
+        case ReadCommand::Form::kList: {
+            HyperlinkTable table(stdout, "");
+            listing.forEachRow([&](const HyperlinkRowView& row) { table.measure(row); });
+            listing.forEachRow([&](const HyperlinkRowView& row) { table.print(row); });
+            std::printf("%s from %s\n", plural(listing.size(), "hyperlink", "hyperlinks").c_str(), selected.c_str());
             break;
+        }
         case ReadCommand::Form::kCount: std::printf("count: %d (%s)\n", static_cast<int>(count), selected.c_str()); break;
         case ReadCommand::Form::kHas: std::printf("has: %s (%s)\n", has ? "true" : "false", selected.c_str()); break;
         }

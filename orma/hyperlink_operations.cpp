@@ -28,37 +28,20 @@ struct CollectionOwner {
     ~CollectionOwner() { delete collection; }
 };
 
-void copyRows(const OxDbHyperlinkCollection& collection, std::vector<HyperlinkRow>& rows) {
-    for (std::int32_t i = 0; i < collection.count(); ++i) {
-        const OxDbHyperlink* link = collection.item(i);
-        if (link == nullptr) continue;
-        HyperlinkRow row;
-        row.name = link->name();
-        row.description = link->description();
-        row.subLocation = link->subLocation();
-        row.displayString = link->displayString();
-        // A display text is empty for a hyperlink with any text only when it could not be made.
-        if (row.displayString.empty() &&
-            !(row.name.empty() && row.description.empty() && row.subLocation.empty()))
-            throw std::bad_alloc();
-        row.nestingLevel = link->nestingLevel();
-        row.isOutermost = link->isOutermost();
-        rows.push_back(std::move(row));
-    }
-}
-
 // One object a read decodes: the level the module gives its hyperlinks, and where they live.
+// Its texts are the host's: a class's name lives as long as the class, a block's name as long
+// as the drawing, which a read does not change.
 struct WalkStep {
-    std::int32_t level;
-    std::uint64_t handle;
-    std::uint64_t readFrom;
-    std::string objectClass;
-    bool isBlockDefinition;
-    std::string blockName;
+    std::int32_t level = 0;
+    std::uint64_t handle = 0;
+    std::uint64_t readFrom = 0;
+    const char* objectClass = "";
+    bool isBlockDefinition = false;
+    const char* blockName = "";
 };
 
 WalkStep stepOf(const OxDbObject& object, std::int32_t level, std::uint64_t readFrom) {
-    WalkStep step{level, object.handle(), readFrom, object.isA()->name(), false, std::string()};
+    WalkStep step{level, object.handle(), readFrom, object.isA()->name(), false, ""};
     if (object.isA()->isDerivedFrom(OxDbBlockTableRecord::desc())) {
         step.isBlockDefinition = true;
         step.blockName = static_cast<const OxDbBlockTableRecord&>(object).name();
@@ -66,51 +49,89 @@ WalkStep stepOf(const OxDbObject& object, std::int32_t level, std::uint64_t read
     return step;
 }
 
-// The objects a read of the selection decodes, in its order, with their levels. It opens what
-// the module opens, as the module opens it (for read, erased objects refused): each object of a
-// set as an entity, and the walk ends at the first that cannot be opened as one; a block
-// reference's definition unless `ignoreBlockDef`, which takes a level of its own only when it
-// opens as a block definition. Each object of a set takes one more level after it. Whether
-// `oneOnly` ends the walk early changes no level of the hyperlinks that the read did give.
-std::vector<WalkStep> walkOf(const Selection& selection, bool ignoreBlockDef) {
-    std::vector<WalkStep> steps;
-    std::int32_t level = 0;
-    for (const OxDbObjectId id : selection.ids) {
-        const OpenedObject open(id, OxDb::kForRead);
-        if (open.object() == nullptr) break;
-        if (!selection.singleObject && open.as<OxDbEntity>() == nullptr) break;
+// The objects a read of the selection decodes, in its order, with their levels, one at a time.
+// It opens what the module opens, as the module opens it (for read, erased objects refused):
+// each object of a set as an entity, and the walk ends at the first that cannot be opened as
+// one; a block reference's definition unless `ignoreBlockDef`, which takes a level of its own
+// only when it opens as a block definition. Each object of a set takes one more level after
+// it. Whether `oneOnly` ends the walk early changes no level of the hyperlinks the read gave.
+class Walk {
+public:
+    Walk(const Selection& selection, bool ignoreBlockDef) : mSelection(selection), mIgnoreBlockDef(ignoreBlockDef) {}
+
+    /// The next step, or false at the end of the walk.
+    bool next(WalkStep& step) {
+        if (mHasDefinition) {
+            mHasDefinition = false;
+            step = mDefinition;
+            return true;
+        }
+        if (mEnded || mAt == mSelection.ids.size()) return false;
+        const OpenedObject open(mSelection.ids[mAt++], OxDb::kForRead);
+        if (open.object() == nullptr || (!mSelection.singleObject && open.as<OxDbEntity>() == nullptr)) {
+            mEnded = true;
+            return false;
+        }
         const OxDbObject& object = *open.object();
-        steps.push_back(stepOf(object, level, object.handle()));
+        step = stepOf(object, mLevel, object.handle());
         if (const OxDbBlockReference* reference = open.as<OxDbBlockReference>()) {
-            if (!ignoreBlockDef) {
+            if (!mIgnoreBlockDef) {
                 const OpenedObject definition(reference->blockTableRecord(), OxDb::kForRead);
-                if (definition.as<OxDbBlockTableRecord>() != nullptr)
-                    steps.push_back(stepOf(*definition.object(), ++level, object.handle()));
+                if (definition.as<OxDbBlockTableRecord>() != nullptr) {
+                    mDefinition = stepOf(*definition.object(), ++mLevel, object.handle());
+                    mHasDefinition = true;
+                }
             }
         }
-        ++level;
+        ++mLevel;
+        return true;
     }
-    return steps;
-}
 
-// Gives each row the object of its level. Rows come in the order of the walk, so one pass over
-// both suffices; a row whose level no step has stays unattributed (handle 0).
-void attribute(const std::vector<WalkStep>& steps, std::vector<HyperlinkRow>& rows) {
-    std::size_t at = 0;
-    std::int32_t index = 0;  // of the next row of steps[at]
-    for (HyperlinkRow& row : rows) {
-        while (at < steps.size() && steps[at].level < row.nestingLevel) {
-            ++at;
+private:
+    const Selection& mSelection;
+    const bool mIgnoreBlockDef;
+    std::size_t mAt = 0;
+    std::int32_t mLevel = 0;
+    bool mEnded = false;
+    bool mHasDefinition = false;
+    WalkStep mDefinition;
+};
+
+// Lends the rows of a collection, in order, each with the object of its level. Rows come in
+// the order of the walk, so one pass over both suffices; a row whose level no step has stays
+// unattributed (handle 0).
+void eachRow(const OxDbHyperlinkCollection& collection, const Selection& selection, bool ignoreBlockDef,
+             const std::function<void(const HyperlinkRowView&)>& onRow) {
+    Walk walk(selection, ignoreBlockDef);
+    WalkStep step;
+    bool hasStep = walk.next(step);
+    std::int32_t index = 0;  // of the next row of `step`
+    for (std::int32_t i = 0; i < collection.count(); ++i) {
+        const OxDbHyperlink* link = collection.item(i);
+        if (link == nullptr) continue;
+        HyperlinkRowView row;
+        row.name = link->name();
+        row.description = link->description();
+        row.subLocation = link->subLocation();
+        row.displayString = link->displayString();
+        // A display text is empty for a hyperlink with any text only when it could not be made.
+        if (*row.displayString == '\0' && !(*row.name == '\0' && *row.description == '\0' && *row.subLocation == '\0'))
+            throw std::bad_alloc();
+        row.nestingLevel = link->nestingLevel();
+        row.isOutermost = link->isOutermost();
+        while (hasStep && step.level < row.nestingLevel) {
+            hasStep = walk.next(step);
             index = 0;
         }
-        if (at == steps.size() || steps[at].level != row.nestingLevel) continue;
-        const WalkStep& step = steps[at];
-        row.handle = step.handle;
-        row.readFrom = step.readFrom;
-        row.objectClass = step.objectClass;
-        row.isBlockDefinition = step.isBlockDefinition;
-        row.blockName = step.blockName;
-        row.index = index++;
+        if (hasStep && step.level == row.nestingLevel) {
+            row.handle = step.handle;
+            row.readFrom = step.readFrom;
+            row.objectClass = step.objectClass;
+            row.isBlockDefinition = step.isBlockDefinition;
+            row.blockName = step.blockName;
+            row.index = index++;
+        }
+        onRow(row);
     }
 }
 
@@ -143,20 +164,74 @@ Orma::ErrorStatus onSelection(const Selection& selection, OnObject onObject, OnS
 
 }  // namespace
 
+HyperlinkRowView viewOf(const HyperlinkRow& row) {
+    HyperlinkRowView view;
+    view.name = row.name.c_str();
+    view.description = row.description.c_str();
+    view.subLocation = row.subLocation.c_str();
+    view.displayString = row.displayString.c_str();
+    view.nestingLevel = row.nestingLevel;
+    view.isOutermost = row.isOutermost;
+    view.handle = row.handle;
+    view.readFrom = row.readFrom;
+    view.objectClass = row.objectClass.c_str();
+    view.isBlockDefinition = row.isBlockDefinition;
+    view.blockName = row.blockName.c_str();
+    view.index = row.index;
+    return view;
+}
+
+struct HyperlinkListing::State {
+    CollectionOwner result;
+    const Selection* selection = nullptr;
+    bool ignoreBlockDef = false;
+};
+
+HyperlinkListing::HyperlinkListing() : m(new State) {}
+HyperlinkListing::~HyperlinkListing() = default;
+
+std::size_t HyperlinkListing::size() const {
+    return m->result.collection != nullptr ? static_cast<std::size_t>(m->result.collection->count()) : 0;
+}
+
+void HyperlinkListing::forEachRow(const std::function<void(const HyperlinkRowView& row)>& onRow) const {
+    if (m->result.collection != nullptr) eachRow(*m->result.collection, *m->selection, m->ignoreBlockDef, onRow);
+}
+
+Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
+                                 bool ignoreBlockDef, HyperlinkListing& listing) {
+    OxDbHyperlinkCollection*& collection = listing.m->result.collection;
+    delete collection;
+    collection = nullptr;
+    listing.m->selection = &selection;
+    listing.m->ignoreBlockDef = ignoreBlockDef;
+    return onSelection(
+        selection,
+        [&](OxDbObject* object) { return extension.getHyperlinkCollection(object, collection, oneOnly, ignoreBlockDef); },
+        [&](OxDbObjectIdArray*& ids) { return extension.getHyperlinkCollection(ids, collection, oneOnly, ignoreBlockDef); });
+}
+
 Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
                                  bool ignoreBlockDef, std::vector<HyperlinkRow>& rows) {
     rows.clear();
-    CollectionOwner result;
-    const Orma::ErrorStatus status = onSelection(
-        selection,
-        [&](OxDbObject* object) {
-            return extension.getHyperlinkCollection(object, result.collection, oneOnly, ignoreBlockDef);
-        },
-        [&](OxDbObjectIdArray*& ids) {
-            return extension.getHyperlinkCollection(ids, result.collection, oneOnly, ignoreBlockDef);
-        });
-    if (result.collection != nullptr) copyRows(*result.collection, rows);
-    attribute(walkOf(selection, ignoreBlockDef), rows);
+    HyperlinkListing listing;
+    const Orma::ErrorStatus status = readHyperlinks(extension, selection, oneOnly, ignoreBlockDef, listing);
+    listing.forEachRow([&](const HyperlinkRowView& view) {
+        HyperlinkRow row;
+        row.name = view.name;
+        row.description = view.description;
+        row.subLocation = view.subLocation;
+        row.displayString = view.displayString;
+        row.nestingLevel = view.nestingLevel;
+        row.isOutermost = view.isOutermost;
+        row.handle = view.handle;
+        row.readFrom = view.readFrom;
+        row.objectClass = view.objectClass;
+        row.isBlockDefinition = view.isBlockDefinition;
+        row.blockName = view.blockName;
+        row.index = view.index;
+        rows.push_back(std::move(row));
+    });
     return status;
 }
 

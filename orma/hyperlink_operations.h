@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,25 @@ struct HyperlinkRow {
     std::int32_t index = 0;
 };
 
+/// A row as a listing lends it: the texts are the module's and the host's, valid during the
+/// call that lends the row only (the display text until the next display request).
+struct HyperlinkRowView {
+    const char* name = "";
+    const char* description = "";
+    const char* subLocation = "";
+    const char* displayString = "";
+    std::int32_t nestingLevel = 0;
+    bool isOutermost = true;
+    std::uint64_t handle = 0;
+    std::uint64_t readFrom = 0;
+    const char* objectClass = "";
+    bool isBlockDefinition = false;
+    const char* blockName = "";
+    std::int32_t index = 0;
+};
+/// The view of a row held in full.
+HyperlinkRowView viewOf(const HyperlinkRow& row);
+
 /// What an operation works on: one object, which orma opens for read and hands to the
 /// single-object form (a failed open is the operation's status), or an ordered set of ids for
 /// the object-set form, which opens them itself.
@@ -68,6 +89,28 @@ struct HyperlinkSpec {
 /// made whole (its display text included).
 Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
                                  bool ignoreBlockDef, std::vector<HyperlinkRow>& rows);
+/// What a read gave, kept as the module's collection: each row is made as it is walked, so that
+/// a read of millions of hyperlinks holds no copy of them. The drawing and the selection must
+/// outlive it and stay unchanged.
+class HyperlinkListing {
+public:
+    HyperlinkListing();
+    ~HyperlinkListing();
+    HyperlinkListing(const HyperlinkListing&) = delete;
+    HyperlinkListing& operator=(const HyperlinkListing&) = delete;
+    /// The number of rows.
+    std::size_t size() const;
+    /// Each row in order, attributed to its object (the objects of the read are opened again,
+    /// in the read's order, as the walk reaches them). Throws std::bad_alloc when a row cannot be
+    /// made whole (its display text included).
+    void forEachRow(const std::function<void(const HyperlinkRowView& row)>& onRow) const;
+
+    struct State;
+    std::unique_ptr<State> m;
+};
+/// getHyperlinkCollection on the selection, into `listing`; the read's status.
+Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
+                                 bool ignoreBlockDef, HyperlinkListing& listing);
 /// getHyperlinkCount on the selection; `count` is 0 when the object cannot be opened.
 Orma::ErrorStatus countHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection,
                                   bool ignoreBlockDef, std::int32_t& count);

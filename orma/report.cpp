@@ -1,10 +1,12 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "host/drawing/handle_text.h"
+#include "json_stream.h"
 #include "terminal_text.h"
 
 namespace {
@@ -16,20 +18,6 @@ Document withStatus(Orma::ErrorStatus status) {
     document["status"] = static_cast<std::int32_t>(status);
     document["statusName"] = Orma::statusName(status);
     return document;
-}
-
-// `text` as a JSON string, as the documents' serializer writes it.
-void appendJsonText(std::string& out, const std::string& text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            out += Document(text).dump(-1, ' ', false, Document::error_handler_t::replace);
-            return;
-        }
-    }
-    out += '"';
-    out += text;
-    out += '"';
 }
 
 std::string finish(Document& document, const std::vector<std::string>& messages) {
@@ -81,58 +69,109 @@ std::string tableText(const std::vector<std::string>& header, const std::vector<
 
 std::string handleCell(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }
 
+namespace {
+
+const std::vector<std::string> kHyperlinkHeader = {"handle", "index",       "block",        "read from",   "level",
+                                                   "name",   "description", "sub-location", "display text"};
+
+void hyperlinkCells(const HyperlinkRowView& row, std::vector<std::string>& cells) {
+    cells.resize(kHyperlinkHeader.size());
+    cells[0] = handleCell(row.handle);
+    cells[1] = row.handle != 0 ? std::to_string(row.index) : "?";
+    cells[2] = row.blockName;
+    cells[3] = handleCell(row.readFrom);
+    cells[4] = std::to_string(row.nestingLevel);
+    cells[5] = row.name;
+    cells[6] = row.description;
+    cells[7] = row.subLocation;
+    cells[8] = row.displayString;
+}
+
+}  // namespace
+
 void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, const std::string& indent) {
-    std::fputs(hyperlinkTable(rows, indent).c_str(), out);
+    HyperlinkTable table(out, indent);
+    for (const HyperlinkRow& row : rows) table.measure(viewOf(row));
+    for (const HyperlinkRow& row : rows) table.print(viewOf(row));
 }
 
 std::string hyperlinkTable(const std::vector<HyperlinkRow>& rows, const std::string& indent) {
-    std::vector<std::vector<std::string>> cells;
-    cells.reserve(rows.size());
-    for (const HyperlinkRow& row : rows)
-        cells.push_back({handleCell(row.handle), row.handle != 0 ? std::to_string(row.index) : "?", row.blockName,
-                         handleCell(row.readFrom), std::to_string(row.nestingLevel), row.name, row.description,
-                         row.subLocation, row.displayString});
-    return tableText({"handle", "index", "block", "read from", "level", "name", "description", "sub-location",
-                      "display text"},
-                     cells, indent);
+    std::vector<std::vector<std::string>> cells(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) hyperlinkCells(viewOf(rows[i]), cells[i]);
+    return tableText(kHyperlinkHeader, cells, indent);
 }
 
-std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRow>& rows,
-                         const std::vector<std::string>& messages) {
-    // Written row by row: a document tree of a million rows costs more than its text.
-    std::string out = withStatus(status).dump(-1, ' ', false, Document::error_handler_t::replace);
-    out.pop_back();  // the closing brace
-    out += ",\"hyperlinks\":[";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const HyperlinkRow& row = rows[i];
-        const bool attributed = row.handle != 0;
-        out += i == 0 ? "{\"handle\":" : ",{\"handle\":";
-        if (attributed) appendJsonText(out, handleText(row.handle));
-        else out += "null";
-        out += ",\"readFrom\":";
-        if (attributed) appendJsonText(out, handleText(row.readFrom));
-        else out += "null";
-        out += ",\"index\":" + (attributed ? std::to_string(row.index) : std::string("null"));
-        out += ",\"class\":";
-        if (attributed) appendJsonText(out, row.objectClass);
-        else out += "null";
-        out += ",\"blockName\":";
-        if (row.isBlockDefinition) appendJsonText(out, row.blockName);
-        else out += "null";
-        out += ",\"name\":";
-        appendJsonText(out, row.name);
-        out += ",\"description\":";
-        appendJsonText(out, row.description);
-        out += ",\"subLocation\":";
-        appendJsonText(out, row.subLocation);
-        out += ",\"nestingLevel\":" + std::to_string(row.nestingLevel);
-        out += row.isOutermost ? ",\"isOutermost\":true" : ",\"isOutermost\":false";
-        out += ",\"displayString\":";
-        appendJsonText(out, row.displayString);
-        out += '}';
+HyperlinkTable::HyperlinkTable(std::FILE* out, std::string indent)
+    : mOut(out), mIndent(std::move(indent)), mWidths(kHyperlinkHeader.size(), 0) {
+    for (std::size_t c = 0; c < mWidths.size(); ++c) mWidths[c] = displayWidth(kHyperlinkHeader[c]);
+}
+
+void HyperlinkTable::measure(const HyperlinkRowView& row) {
+    hyperlinkCells(row, mCells);
+    for (std::size_t c = 0; c < mWidths.size(); ++c) mWidths[c] = std::max(mWidths[c], displayWidth(printable(mCells[c])));
+}
+
+void HyperlinkTable::line(const std::vector<std::string>& cells) {
+    // As tableText lays out its lines.
+    mLine = mIndent;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const std::string cell = printable(cells[c]);
+        mLine += cell;
+        if (c + 1 < cells.size()) {
+            const std::size_t width = displayWidth(cell);
+            if (width < mWidths[c] + 2) mLine.append(mWidths[c] + 2 - width, ' ');
+        }
     }
-    out += "],\"messages\":" + Document(messages).dump(-1, ' ', false, Document::error_handler_t::replace) + "}\n";
-    return out;
+    while (!mLine.empty() && mLine.back() == ' ') mLine.pop_back();
+    mLine += '\n';
+    std::fwrite(mLine.data(), 1, mLine.size(), mOut);
+}
+
+void HyperlinkTable::print(const HyperlinkRowView& row) {
+    if (!mStarted) {
+        mStarted = true;
+        line(kHyperlinkHeader);
+    }
+    hyperlinkCells(row, mCells);
+    line(mCells);
+}
+
+ListDocument::ListDocument(std::FILE* out, Orma::ErrorStatus status) : mOut(out) {
+    std::string start = withStatus(status).dump(-1, ' ', false, Document::error_handler_t::replace);
+    start.pop_back();  // the closing brace
+    mOut.raw(start).raw(",\"hyperlinks\":[");
+}
+
+void ListDocument::row(const HyperlinkRowView& row) {
+    const bool attributed = row.handle != 0;
+    mOut.raw(mFirst ? "{\"handle\":" : ",{\"handle\":");
+    mFirst = false;
+    // Handles are hex digits: their text needs no escape.
+    if (attributed) {
+        mOut.raw("\"").raw(handleText(row.handle)).raw("\",\"readFrom\":\"").raw(handleText(row.readFrom)).raw("\",\"index\":").integer(row.index);
+        mOut.raw(",\"class\":").text(row.objectClass, std::strlen(row.objectClass));
+    } else {
+        mOut.raw("null,\"readFrom\":null,\"index\":null,\"class\":null");
+    }
+    mOut.raw(",\"blockName\":");
+    if (row.isBlockDefinition) mOut.text(row.blockName, std::strlen(row.blockName));
+    else mOut.raw("null");
+    mOut.raw(",\"name\":").text(row.name, std::strlen(row.name));
+    mOut.raw(",\"description\":").text(row.description, std::strlen(row.description));
+    mOut.raw(",\"subLocation\":").text(row.subLocation, std::strlen(row.subLocation));
+    mOut.raw(",\"nestingLevel\":").integer(row.nestingLevel);
+    mOut.raw(row.isOutermost ? ",\"isOutermost\":true" : ",\"isOutermost\":false");
+    mOut.raw(",\"displayString\":").text(row.displayString, std::strlen(row.displayString)).raw("}");
+}
+
+void ListDocument::end(const std::vector<std::string>& messages) {
+    mOut.raw("],\"messages\":[");
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i > 0) mOut.raw(",");
+        mOut.text(messages[i]);
+    }
+    mOut.raw("]}\n");
+    mOut.flush();
 }
 
 std::string countDocument(Orma::ErrorStatus status, std::int32_t count, const std::vector<std::string>& messages) {

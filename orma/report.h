@@ -11,6 +11,7 @@
 
 #include "host/status.h"
 #include "hyperlink_operations.h"
+#include "json_stream.h"
 
 /// "1 hyperlink", "3 hyperlinks": the count with the word for it.
 std::string plural(std::size_t n, const char* one, const char* many);
@@ -32,9 +33,41 @@ void printHyperlinkTable(std::FILE* out, const std::vector<HyperlinkRow>& rows, 
 /// The same table as text.
 std::string hyperlinkTable(const std::vector<HyperlinkRow>& rows, const std::string& indent);
 
+/// The hyperlink table written as its rows come: every row is measured first, then every row
+/// printed, in the same order, so that the columns align without the rows being kept. Prints
+/// nothing for no rows.
+class HyperlinkTable {
+public:
+    HyperlinkTable(std::FILE* out, std::string indent);
+    void measure(const HyperlinkRowView& row);
+    void print(const HyperlinkRowView& row);
+
+private:
+    void line(const std::vector<std::string>& cells);
+    std::FILE* mOut;
+    std::string mIndent;
+    std::vector<std::size_t> mWidths;
+    bool mStarted = false;
+    std::vector<std::string> mCells;
+    std::string mLine;
+};
+
+/// The document of list --json, one line ending in a line break, written as its rows come:
+/// {"status", "statusName", "hyperlinks": [{"handle", "readFrom", "index", "class",
+/// "blockName", "name", "description", "subLocation", "nestingLevel", "isOutermost",
+/// "displayString"}, ...], "messages"}.
+class ListDocument {
+public:
+    ListDocument(std::FILE* out, Orma::ErrorStatus status);
+    void row(const HyperlinkRowView& row);
+    void end(const std::vector<std::string>& messages);
+
+private:
+    JsonStream mOut;
+    bool mFirst = true;
+};
+
 /// The documents of --json, each one line ending in a line break.
-std::string listDocument(Orma::ErrorStatus status, const std::vector<HyperlinkRow>& rows,
-                         const std::vector<std::string>& messages);
 std::string countDocument(Orma::ErrorStatus status, std::int32_t count, const std::vector<std::string>& messages);
 std::string hasDocument(Orma::ErrorStatus status, bool has, const std::vector<std::string>& messages);
 

@@ -79,6 +79,9 @@ std::size_t decode(const std::string& text, std::size_t at, char32_t& c) {
     return length;
 }
 
+// A printable ASCII character: one column, nothing a terminal acts on.
+bool isPlainAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
 void appendByteEscape(std::string& out, unsigned char byte) {
     out += "\\x";
     out += kHex[byte >> 4];
@@ -101,6 +104,11 @@ std::string printable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        // Most texts are plain ASCII, which stands for itself.
+        const std::size_t run = at;
+        while (at < text.size() && isPlainAscii(text[at])) ++at;
+        out.append(text, run, at - run);
+        if (at == text.size()) break;
         char32_t c = 0;
         const std::size_t length = decode(text, at, c);
         if (length == 0) {
@@ -124,6 +132,11 @@ std::string quoted(const std::string& text) { return "\"" + printable(text) + "\
 std::size_t displayWidth(const std::string& text) {
     std::size_t width = 0;
     for (std::size_t at = 0; at < text.size();) {
+        if (isPlainAscii(text[at])) {
+            ++width;
+            ++at;
+            continue;
+        }
         char32_t c = 0;
         std::size_t length = decode(text, at, c);
         if (length == 0) {
