@@ -137,7 +137,7 @@ private:
     std::string objectPlace(std::size_t index, const JsonFacts* handle) const;
     bool makeObject(std::size_t index, const ObjectFacts& facts, OxDbObjectId& id, std::uint64_t& handle);
     void fillObject(std::size_t index, const ObjectFacts& facts, OxDbObjectId id, std::uint64_t handle);
-    bool setExtendedData(std::size_t index, const std::string& place, const ObjectFacts& facts, OxDbObject* object);
+    bool setExtendedData(std::size_t index, const JsonFacts* named, const ObjectFacts& facts, OxDbObject* object);
     bool appendItem(std::size_t index, std::size_t item, const ItemFacts& facts);
     void registerApplication(std::size_t index, const JsonFacts& facts);
     void resolveBlocks();
@@ -185,7 +185,7 @@ private:
     std::vector<ResultBuffer> mNodes;
     std::vector<std::string_view> mApplications;
     std::size_t mItemsInPart = 0;
-    std::string mItemPlace;
+    const JsonFacts* mItemNamed = nullptr;  // the handle field of the object whose items are read
 };
 
 void DrawingLoader::reset() {
@@ -655,8 +655,7 @@ void DrawingLoader::fillObject(std::size_t index, const ObjectFacts& facts, OxDb
         parseHandle(fields[ObjectFacts::kBlock].text, target);  // checked when the object was made
         mPendingBlocks.push_back(PendingBlock{target, index, id});
     }
-    if (facts.has[ObjectFacts::kExtendedData] && !facts.items.empty() &&
-        !setExtendedData(index, field(objectPlace(index, named), "extendedData"), facts, object))
+    if (facts.has[ObjectFacts::kExtendedData] && !facts.items.empty() && !setExtendedData(index, named, facts, object))
         return;
     if (facts.has[ObjectFacts::kErased] && fields[ObjectFacts::kErased].truth) {
         const Orma::ErrorStatus status = object->erase(true);
@@ -666,17 +665,18 @@ void DrawingLoader::fillObject(std::size_t index, const ObjectFacts& facts, OxDb
     (void)handle;
 }
 
-bool DrawingLoader::setExtendedData(std::size_t index, const std::string& place, const ObjectFacts& facts,
+bool DrawingLoader::setExtendedData(std::size_t index, const JsonFacts* named, const ObjectFacts& facts,
                                     OxDbObject* object) {
     mNodes.clear();
     mNodes.reserve(facts.items.size());
     mApplications.clear();
     mItemsInPart = 0;
-    mItemPlace = place;
+    mItemNamed = named;
     for (std::size_t i = 0; i < facts.items.size(); ++i)
         if (!appendItem(index, i, facts.items[i])) return false;
+    // Places are named only for a fault: a million objects load without one.
     auto fail = [&](const std::string& problem) {
-        noteFault(kFillObject, index, kExtendedDataStep, place, problem);
+        noteFault(kFillObject, index, kExtendedDataStep, field(objectPlace(index, named), "extendedData"), problem);
         return false;
     };
     if (mItemsInPart == 0)
@@ -696,7 +696,8 @@ bool DrawingLoader::setExtendedData(std::size_t index, const std::string& place,
 
 bool DrawingLoader::appendItem(std::size_t index, std::size_t item, const ItemFacts& facts) {
     auto fail = [&](const std::string& problem) {
-        noteFault(kFillObject, index, kExtendedDataStep, mItemPlace + indexText(item), problem);
+        noteFault(kFillObject, index, kExtendedDataStep,
+                  field(objectPlace(index, mItemNamed), "extendedData") + indexText(item), problem);
         return false;
     };
     if (facts.facts.kind != JsonKind::kArray || facts.facts.elements != 2) return fail("must be a [code, value] pair");
@@ -704,8 +705,8 @@ bool DrawingLoader::appendItem(std::size_t index, std::size_t item, const ItemFa
     if (!integerIn(facts.code, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), code))
         return fail("the code must be an integer from -32768 to 32767");
     const OxXd::ValueType type = OxXd::valueTypeOf(static_cast<int>(code));
-    const std::string codeText = std::to_string(code);
-    if (type == OxXd::ValueType::kNone) return fail("unknown code " + codeText);
+    const auto codeText = [code] { return std::to_string(code); };
+    if (type == OxXd::ValueType::kNone) return fail("unknown code " + codeText());
     if (mApplications.empty() && code != OxXd::kApplicationName)
         return fail("extended data must start with a 1001 item naming its application");
 
@@ -717,7 +718,7 @@ bool DrawingLoader::appendItem(std::size_t index, std::size_t item, const ItemFa
     switch (type) {
     case OxXd::ValueType::kText: {
         if (value.kind != JsonKind::kString || holdsZero(value.text))
-            return fail("the value of code " + codeText + " must be a text without zero characters");
+            return fail("the value of code " + codeText() + " must be a text without zero characters");
         if (code == OxXd::kApplicationName) {
             if (!mApplications.empty() && mItemsInPart == 0)
                 return fail("the part of application " + quotedText(copyOf(mApplications.back())) + " holds no items");
@@ -737,12 +738,12 @@ bool DrawingLoader::appendItem(std::size_t index, std::size_t item, const ItemFa
     }
     case OxXd::ValueType::kPoint:
         if (value.kind != JsonKind::kArray || !value.isPoint)
-            return fail("the value of code " + codeText + " must be a point [x, y, z] of numbers");
+            return fail("the value of code " + codeText() + " must be a point [x, y, z] of numbers");
         std::memcpy(node.value.point, value.point, sizeof node.value.point);
         ++mItemsInPart;
         break;
     case OxXd::ValueType::kReal:
-        if (value.kind != JsonKind::kNumber) return fail("the value of code " + codeText + " must be a number");
+        if (value.kind != JsonKind::kNumber) return fail("the value of code " + codeText() + " must be a number");
         node.value.real = value.number.real;
         ++mItemsInPart;
         break;
@@ -753,7 +754,7 @@ bool DrawingLoader::appendItem(std::size_t index, std::size_t item, const ItemFa
         const std::int64_t high = wide ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int16_t>::max();
         std::int64_t number = 0;
         if (!integerIn(value, low, high, number))
-            return fail("the value of code " + codeText + " must be an integer from " + std::to_string(low) + " to " +
+            return fail("the value of code " + codeText() + " must be an integer from " + std::to_string(low) + " to " +
                         std::to_string(high));
         if (wide) node.value.int32 = static_cast<std::int32_t>(number);
         else node.value.int16 = static_cast<std::int16_t>(number);
