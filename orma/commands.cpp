@@ -1,17 +1,18 @@
 #include "commands.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <map>
 #include <memory>
 #include <new>
-
-#include <nlohmann/json.hpp>
 
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
 #include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
 #include "command_support.h"
+#include "json_stream.h"
 #include "module_messages.h"
 #include "progress.h"
 #include "report.h"
@@ -108,30 +109,35 @@ int runRead(const ReadCommand& command, OxDbEntityHyperlinkPE& extension) {
 int runInfo(const std::string& file, bool json) {
     std::unique_ptr<OxDbDatabase> db;
     if (!loadOrComplain(file, db)) return kExitUsage;
-    nlohmann::ordered_json classes = nlohmann::ordered_json::object();
+    // The objects of each class, classes in the order they first appear; a drawing has few
+    // classes, and their names live as long as the classes.
+    std::vector<std::pair<const char*, std::int32_t>> classes;
     std::int32_t erased = 0;
     for (std::int32_t i = 0; i < db->numObjects(); ++i) {
         const OpenedObject open(db->objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
         if (open.object() == nullptr) continue;
-        auto& count = classes[open.object()->isA()->name()];
-        count = count.is_null() ? 1 : count.get<int>() + 1;
+        const char* name = open.object()->isA()->name();
+        auto entry = classes.begin();
+        while (entry != classes.end() && std::strcmp(entry->first, name) != 0) ++entry;
+        if (entry == classes.end()) classes.emplace_back(name, 1);
+        else ++entry->second;
         if (open.object()->isErased()) ++erased;
     }
     if (json) {
-        nlohmann::ordered_json document = nlohmann::ordered_json::object();
-        document["objects"] = db->numObjects();
-        document["erased"] = erased;
-        document["registeredApplications"] = db->numRegisteredApplications();
-        document["classes"] = classes;
-        std::fputs((document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n").c_str(),
-                   stdout);
+        JsonStream out(stdout);
+        out.raw("{\"objects\":").integer(db->numObjects()).raw(",\"erased\":").integer(erased);
+        out.raw(",\"registeredApplications\":").integer(db->numRegisteredApplications()).raw(",\"classes\":{");
+        for (std::size_t c = 0; c < classes.size(); ++c) {
+            if (c > 0) out.raw(",");
+            out.text(classes[c].first, std::strlen(classes[c].first)).raw(":").integer(classes[c].second);
+        }
+        out.raw("}}\n");
         return kExitSuccess;
     }
     std::printf("%s: %s (%d erased), %s\n", file.c_str(),
                 plural(static_cast<std::size_t>(db->numObjects()), "object", "objects").c_str(), static_cast<int>(erased),
                 plural(static_cast<std::size_t>(db->numRegisteredApplications()), "registered application",
                        "registered applications").c_str());
-    for (const auto& item : classes.items())
-        std::printf("  %-24s %d\n", item.key().c_str(), item.value().get<int>());
+    for (const auto& entry : classes) std::printf("  %-24s %d\n", entry.first, static_cast<int>(entry.second));
     return kExitSuccess;
 }

@@ -22,6 +22,7 @@
 #include "host/drawing/message_text.h"
 #include "host/drawing/opened_object.h"
 #include "hyperlink_operations.h"
+#include "json_stream.h"
 #include "module_messages.h"
 #include "progress.h"
 #include "report.h"
@@ -33,15 +34,45 @@ namespace {
 
 using Document = nlohmann::ordered_json;
 
-struct ExportRecord {
-    std::uint64_t handle;
-    std::int32_t index;
-    HyperlinkSpec link;
-};
+// Calls onObject(handle, links) with the own hyperlinks of every object of `db` that is not
+// erased and holds any, in file order, one object at a time. eOk, or the status of the first
+// read that fails, with that object's handle in `failed`.
+template <class OnObject>
+Orma::ErrorStatus eachObjectsHyperlinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress* progress,
+                                        std::uint64_t& failed, OnObject onObject) {
+    std::vector<HyperlinkSpec> links;
+    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
+        if (progress != nullptr) progress->advance(static_cast<std::size_t>(i));
+        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+        if (open.object() == nullptr || open.object()->isErased()) continue;
+        const Orma::ErrorStatus status = readOwnHyperlinks(extension, open.object(), links);
+        if (status != Orma::eOk) {
+            failed = open.object()->handle();
+            return status;
+        }
+        if (!links.empty()) onObject(open.object()->handle(), links);
+    }
+    return Orma::eOk;
+}
 
-std::vector<std::string> fieldsOf(const ExportRecord& record) {
-    return {handleText(record.handle), std::to_string(record.index), record.link.name, record.link.description,
-            record.link.subLocation};
+void writeCsv(std::uint64_t handle, const std::vector<HyperlinkSpec>& links, std::string& record) {
+    for (std::size_t at = 0; at < links.size(); ++at) {
+        const HyperlinkSpec& link = links[at];
+        record = csvRecord({handleText(handle), std::to_string(at), link.name, link.description, link.subLocation});
+        std::fwrite(record.data(), 1, record.size(), stdout);
+    }
+}
+
+// One record a line, so that the array reads and diffs well.
+void writeJson(JsonStream& out, std::uint64_t handle, const std::vector<HyperlinkSpec>& links, bool& first) {
+    for (std::size_t at = 0; at < links.size(); ++at) {
+        const HyperlinkSpec& link = links[at];
+        out.raw(first ? "\n{\"handle\":\"" : ",\n{\"handle\":\"").raw(handleText(handle)).raw("\",\"index\":");
+        out.integer(static_cast<std::int64_t>(at));
+        out.raw(",\"name\":").text(link.name).raw(",\"description\":").text(link.description);
+        out.raw(",\"subLocation\":").text(link.subLocation).raw("}");
+        first = false;
+    }
 }
 
 }  // namespace
@@ -50,26 +81,23 @@ int runExport(const ExportCommand& command, OxDbEntityHyperlinkPE& extension) {
     std::unique_ptr<OxDbDatabase> db;
     if (!loadOrComplain(command.file, db)) return kExitUsage;
 
-    std::vector<ExportRecord> records;
+    // Every object is read twice: first to know that every read succeeds, since a part of the
+    // hyperlinks is no export and nothing may be printed then; then to write its records as
+    // they come, so that the export of a large drawing is never held whole.
+    std::uint64_t failed = 0;
+    Orma::ErrorStatus status;
     {
-        std::vector<ObjectHyperlinks> objects;
-        std::uint64_t failed = 0;
-        Orma::ErrorStatus status;
-        {
-            Progress progress("export", static_cast<std::size_t>(db->numObjects()), false);
-            status = readEveryObject(extension, *db, progress, objects, failed);
-        }
-        if (status != Orma::eOk) {
-            // A part of the hyperlinks is no export: nothing is printed.
-            std::fprintf(stderr, "orma: %s: object %s: the read of its hyperlinks gave %s (%d); nothing exported\n",
-                         printablePath(command.file).c_str(), handleText(failed).c_str(), Orma::statusName(status),
-                         static_cast<int>(status));
-            return kExitStatus;
-        }
-        for (const ObjectHyperlinks& object : objects)
-            for (std::size_t at = 0; at < object.links.size(); ++at)
-                records.push_back(ExportRecord{object.handle, static_cast<std::int32_t>(at), object.links[at]});
+        Progress progress("export", static_cast<std::size_t>(db->numObjects()), false);
+        status = eachObjectsHyperlinks(extension, *db, &progress, failed,
+                                       [](std::uint64_t, const std::vector<HyperlinkSpec>&) {});
     }
+    const auto refuse = [&] {
+        std::fprintf(stderr, "orma: %s: object %s: the read of its hyperlinks gave %s (%d); nothing exported\n",
+                     printablePath(command.file).c_str(), handleText(failed).c_str(), Orma::statusName(status),
+                     static_cast<int>(status));
+        return kExitStatus;
+    };
+    if (status != Orma::eOk) return refuse();
 
     if (command.csv) {
 #if defined(_WIN32)
@@ -77,24 +105,25 @@ int runExport(const ExportCommand& command, OxDbEntityHyperlinkPE& extension) {
         std::fflush(stdout);
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        std::string out = csvRecord(std::vector<std::string>(std::begin(kTransferFields), std::end(kTransferFields)));
-        for (const ExportRecord& record : records) out += csvRecord(fieldsOf(record));
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        return kExitSuccess;
+        std::string record = csvRecord(std::vector<std::string>(std::begin(kTransferFields), std::end(kTransferFields)));
+        std::fwrite(record.data(), 1, record.size(), stdout);
+        status = eachObjectsHyperlinks(extension, *db, nullptr, failed,
+                                       [&](std::uint64_t handle, const std::vector<HyperlinkSpec>& links) {
+                                           writeCsv(handle, links, record);
+                                       });
+        // Only memory that runs out fails a read the first pass made: what was written stays.
+        return status == Orma::eOk ? kExitSuccess : refuse();
     }
-    // One record a line, so that the array reads and diffs well.
-    std::string out = "[";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::vector<std::string> fields = fieldsOf(records[i]);
-        Document record = Document::object();
-        record[kTransferFields[0]] = fields[0];
-        record[kTransferFields[1]] = records[i].index;
-        for (std::size_t f = 2; f < 5; ++f) record[kTransferFields[f]] = fields[f];
-        out += (i == 0 ? "\n" : ",\n") + record.dump(-1, ' ', false, Document::error_handler_t::replace);
-    }
-    out += records.empty() ? "]\n" : "\n]\n";
-    std::fputs(out.c_str(), stdout);
-    return kExitSuccess;
+    JsonStream out(stdout);
+    bool first = true;
+    out.raw("[");
+    status = eachObjectsHyperlinks(extension, *db, nullptr, failed,
+                                   [&](std::uint64_t handle, const std::vector<HyperlinkSpec>& links) {
+                                       writeJson(out, handle, links, first);
+                                   });
+    out.raw(first ? "]\n" : "\n]\n");
+    out.flush();
+    return status == Orma::eOk ? kExitSuccess : refuse();
 }
 
 namespace {

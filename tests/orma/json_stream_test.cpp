@@ -3,6 +3,7 @@
 // UTF-8 (replaced) included.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -73,7 +74,8 @@ TEST(JsonStream, WritesWhatItIsGivenInOrder) {
     ASSERT_NE(file, nullptr);
     {
         JsonStream out(file);
-        out.raw("[").integer(-12).raw(",").boolean(true).raw(",").text("a\"b");
+        out.raw("[").integer(-12).raw(",").integer(INT64_MIN).raw(",").integer(INT64_MAX).raw(",").boolean(true);
+        out.raw(",").text("a\"b");
         for (int i = 0; i < 20000; ++i) out.raw(",").integer(i);  // past its buffer
         out.raw("]");
     }
@@ -83,7 +85,7 @@ TEST(JsonStream, WritesWhatItIsGivenInOrder) {
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
     std::fclose(file);
-    nlohmann::json expected = nlohmann::json::array({-12, true, "a\"b"});
+    nlohmann::json expected = nlohmann::json::array({-12, INT64_MIN, INT64_MAX, true, "a\"b"});
     for (int i = 0; i < 20000; ++i) expected.push_back(i);
     EXPECT_EQ(nlohmann::json::parse(text), expected);
 }
