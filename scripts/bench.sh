@@ -5,13 +5,16 @@
 # go to build/native/bench-results/: one JSON per benchmark process (hyperlinks/, copying_growth/,
 # strings/), orma_figure.json, report_figure.json, load_figure.json, report.md, time_per_link.svg
 # and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
-# replace.
+# replace; scale_figure.json, scale_figure.md and scale_per_object.svg for orma on generated
+# drawings of 10^5, 10^6 and 10^7 objects against the load floor.
 #   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
 # is; ORMA_BENCH_CPU=n runs every round on core n instead of the quickest one;
 # ORMA_BENCH_LARGE_ROUNDS=n runs the set reads of 10^7 entities in the first n rounds (default 2;
-# 0 leaves them out: each process needs about 10 GB of memory and two minutes).
+# 0 leaves them out: each process needs about 10 GB of memory and two minutes);
+# ORMA_BENCH_SCALE=100000,1000000 sets the drawings of the scale figure (10^7 objects take a
+# 3.8 GB file, about ten minutes and up to 12 GB of memory); ORMA_BENCH_SCALE=none leaves it out.
 #
 # A round runs every benchmark once, each in a process of its own: the state one operation leaves
 # in the allocators changes the cost of the next, and the reads are measured in named states of
@@ -24,9 +27,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-orma_install "${ORMA_NATIVE_PACKAGES[@]}"
+orma_install "${ORMA_NATIVE_PACKAGES[@]}" "${ORMA_BENCH_PACKAGES[@]}"
 
-targets=(orma_bench orma_bench_copying_growth orma_bench_string oxhyperlinks oxhyperlinks_copying_growth orma)
+targets=(orma_bench orma_bench_copying_growth orma_bench_string oxhyperlinks oxhyperlinks_copying_growth orma
+         orma_load_floor)
 if [ -n "${ORMA_BENCH_BUILD:-}" ]; then
   build=$ORMA_BENCH_BUILD
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
@@ -112,9 +116,19 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 "$python" bench/report_figure.py --orma "$bin/orma" ${core:+--cpu "$core"} --out "$results/report_figure.json"
 
+scale=${ORMA_BENCH_SCALE:-100000,1000000,10000000}
+if [ "$scale" != none ]; then
+  echo "=== orma on drawings of $scale objects, against the load floor"
+  "${pin[@]}" python3 bench/scale_figure.py --orma "$bin/orma" --floor "$bin/orma_load_floor" --objects "$scale" \
+    --dir "$results/scale_drawings" --out "$results/scale_figure.json" --markdown "$results/scale_figure.md" \
+    --svg "$results/scale_per_object.svg"
+  rm -rf "$results/scale_drawings"
+fi
+
 echo "=== ratios"
 python3 bench/report.py --markdown "$results/report.md" --svg "$results/time_per_link.svg" \
   --orma "$results/orma_figure.json" --report-figure "$results/report_figure.json" \
   "$results"/hyperlinks/*.json "$results"/copying_growth/*.json "$results"/strings/*.json
 { echo; cat "$results/load_figure.md"; } >>"$results/report.md"
+if [ -f "$results/scale_figure.md" ]; then { echo; cat "$results/scale_figure.md"; } >>"$results/report.md"; fi
 echo "written: $results/report.md, $results/time_per_link.svg"

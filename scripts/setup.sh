@@ -7,6 +7,8 @@
 ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libgtest-dev libgmock-dev
                       libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev clang libclang-rt-14-dev python3
                       liburiparser-dev chromium chromium-driver python3-selenium)
+# Packages of the benchmark command beside the native ones: GNU time, for peak memory.
+ORMA_BENCH_PACKAGES=(time)
 # Packages of the 32-bit Windows build and of running it.
 ORMA_WINDOWS_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
 # Packages of the build in the C++ ABI of Microsoft's compiler, beside the Windows ones: clang's
