@@ -233,6 +233,42 @@ std::string objectStoreDocument(const StoreReport& report, std::uint64_t handle,
     return finish(document, report.messages);
 }
 
+namespace {
+
+// `document` with "changes" and "messages" after its fields; the changes are text already,
+// since a tree of a million of them costs several times their text.
+std::string withChanges(const Document& document, const std::string& changes, const std::vector<std::string>& messages) {
+    std::string out = document.dump(-1, ' ', false, Document::error_handler_t::replace);
+    out.pop_back();  // the closing brace
+    out += ",\"changes\":[";
+    out += changes;
+    out += "],\"messages\":";
+    out += Document(messages).dump(-1, ' ', false, Document::error_handler_t::replace);
+    out += "}\n";
+    return out;
+}
+
+// `"key":` and the text as JSON.
+void appendField(std::string& out, const char* key, const std::string& text) {
+    out += '"';
+    out += key;
+    out += "\":";
+    appendJsonText(out, text);
+}
+
+// {"name", "description", "subLocation"}.
+void appendLink(std::string& out, const HyperlinkSpec& link) {
+    out += '{';
+    appendField(out, "name", link.name);
+    out += ',';
+    appendField(out, "description", link.description);
+    out += ',';
+    appendField(out, "subLocation", link.subLocation);
+    out += '}';
+}
+
+}  // namespace
+
 std::string replaceDocument(const StoreReport& report, bool dryRun, std::int32_t matched, std::int32_t changed,
                             std::int32_t objects, std::uint64_t failedObject, const std::vector<FieldChange>& changes) {
     Document document = storeDocument(report, 0);
@@ -241,18 +277,19 @@ std::string replaceDocument(const StoreReport& report, bool dryRun, std::int32_t
     document["changed"] = changed;
     document["objects"] = objects;
     document["failedObject"] = handleOrNull(failedObject);
-    Document list = Document::array();
+    std::string list;
     for (const FieldChange& change : changes) {
-        Document entry = Document::object();
-        entry["handle"] = handleText(change.handle);
-        entry["index"] = change.index;
-        entry["field"] = change.field;
-        entry["old"] = change.before;
-        entry["new"] = change.after;
-        list.push_back(std::move(entry));
+        list += list.empty() ? "{" : ",{";
+        appendField(list, "handle", handleText(change.handle));
+        list += ",\"index\":" + std::to_string(change.index) + ",";
+        appendField(list, "field", change.field);
+        list += ',';
+        appendField(list, "old", change.before);
+        list += ',';
+        appendField(list, "new", change.after);
+        list += '}';
     }
-    document["changes"] = std::move(list);
-    return finish(document, report.messages);
+    return withChanges(document, list, report.messages);
 }
 
 std::string slotChangesTable(const std::vector<SlotChange>& changes) {
@@ -272,24 +309,20 @@ std::string importDocument(const StoreReport& report, bool dryRun, std::int32_t 
     document["dryRun"] = dryRun;
     document["objects"] = objects;
     document["failedObject"] = handleOrNull(failedObject);
-    const auto linkOf = [](const HyperlinkSpec& link) {
-        Document value = Document::object();
-        value["name"] = link.name;
-        value["description"] = link.description;
-        value["subLocation"] = link.subLocation;
-        return value;
-    };
-    Document list = Document::array();
+    std::string list;
     for (const SlotChange& change : changes) {
         const std::string kind = change.change;
-        Document entry = Document::object();
-        entry["handle"] = handleText(change.handle);
-        entry["index"] = change.index;
-        entry["change"] = kind;
-        entry["old"] = kind == "added" ? Document() : linkOf(change.before);
-        entry["new"] = kind == "removed" ? Document() : linkOf(change.after);
-        list.push_back(std::move(entry));
+        list += list.empty() ? "{" : ",{";
+        appendField(list, "handle", handleText(change.handle));
+        list += ",\"index\":" + std::to_string(change.index) + ",";
+        appendField(list, "change", kind);
+        list += ",\"old\":";
+        if (kind == "added") list += "null";
+        else appendLink(list, change.before);
+        list += ",\"new\":";
+        if (kind == "removed") list += "null";
+        else appendLink(list, change.after);
+        list += '}';
     }
-    document["changes"] = std::move(list);
-    return finish(document, report.messages);
+    return withChanges(document, list, report.messages);
 }
