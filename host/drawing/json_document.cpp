@@ -169,9 +169,13 @@ bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 
 
 // The text of a parse error without the library's prefix and its line and column, which
-// would count from the start of a piece rather than of the file.
+// would count from the start of a piece rather than of the file, and without the bytes it
+// read last, which start where the piece does: the same fault would read otherwise as the
+// loader cuts the file otherwise.
 std::string errorText(const std::string& what) {
     std::string text = what;
+    const std::size_t lastRead = text.rfind("; last read: ");
+    if (lastRead != std::string::npos) text.erase(lastRead);
     if (text.compare(0, 16, "[json.exception.") == 0) {
         const std::size_t close = text.find("] ");
         if (close != std::string::npos) text.erase(0, close + 2);
