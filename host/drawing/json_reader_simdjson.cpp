@@ -224,6 +224,8 @@ public:
                     break;
                 }
                 mDuplicate = false;
+                mHasElementHandle = mElementHandleSeen = false;
+                mPath.clear();
                 mArena.clear();
                 const ElementUse use = sink.use();
                 if (use == ElementUse::kObjects) {
@@ -233,10 +235,17 @@ public:
                 }
                 if (stop.error) break;
                 if (mDuplicate) {
-                    const bool hasHandle = use == ElementUse::kObjects && mObject.kind == JsonKind::kObject &&
-                                           mObject.has[ObjectFacts::kHandle] &&
-                                           mObject.fields[ObjectFacts::kHandle].kind == JsonKind::kString;
-                    sink.duplicate(first + k, mProblem, hasHandle ? &mObject.fields[ObjectFacts::kHandle] : nullptr);
+                    // The element is named by its first "handle" when that is a text, however
+                    // the element was read.
+                    const JsonFacts* handle = nullptr;
+                    if (use == ElementUse::kObjects) {
+                        if (mObject.kind == JsonKind::kObject && mObject.has[ObjectFacts::kHandle] &&
+                            mObject.fields[ObjectFacts::kHandle].kind == JsonKind::kString)
+                            handle = &mObject.fields[ObjectFacts::kHandle];
+                    } else if (mHasElementHandle) {
+                        handle = &mElementHandle;
+                    }
+                    sink.duplicate(first + k, mProblem, handle);
                 } else if (use == ElementUse::kObjects) {
                     sink.object(first + k, mObject);
                 } else if (use == ElementUse::kTexts) {
@@ -432,11 +441,18 @@ private:
                     if (earlier == key) noteDuplicate(key, mPath);
                 keys.emplace_back(key);
                 od::value& inner = field.value();
+                // The element's own first "handle", as the other reader finds it.
+                const bool elementHandle = mPath.empty() && !mElementHandleSeen && keys.back() == "handle";
+                if (elementHandle) mElementHandleSeen = true;
                 mPath.push_back(JsonStep{true, keys.back(), 0});
                 JsonFacts innerFacts;
                 readValue(inner, innerFacts, stop);
                 if (stop.error) return;
                 mPath.pop_back();
+                if (elementHandle && innerFacts.kind == JsonKind::kString) {
+                    mElementHandle = innerFacts;
+                    mHasElementHandle = true;
+                }
             }
             return;
         }
@@ -551,6 +567,10 @@ private:
     std::string mKey;  // the key read last
     bool mIterated = false;  // the document was iterated: it knows where it stopped
     bool mDuplicate = false;
+    // The first "handle" of the element being read, when it is an object read as a value.
+    bool mElementHandleSeen = false;
+    bool mHasElementHandle = false;
+    JsonFacts mElementHandle;
     JsonProblem mProblem;
     ObjectFacts mObject;
     JsonFacts mFacts;

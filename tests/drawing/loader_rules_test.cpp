@@ -70,6 +70,11 @@ const LoaderCase kCases[] = {
     {"duplicate_key_before_handle",
      drawingWith(kLine + ", {\"class\": \"OxDbLine\", \"class\": \"OxDbLine\", \"handle\": \"2a\"}"),
      DrawingFileStatus::kBadDrawing, message("objects[1] (handle 2A)", "duplicate key \"class\""), Match::kExact},
+    // Found by the drawing fuzzer: once an earlier object had a fault, the objects after it were
+    // only checked, and one reader then named them without their handle.
+    {"duplicate_key_after_a_faulty_object",
+     drawingWith("{\"e\": 1}, {\"handle\": \"C\", \"class\": \"OxDbLine\", \"class\": \"OxDbLine\"}"),
+     DrawingFileStatus::kBadDrawing, message("objects[1] (handle C)", "duplicate key \"class\""), Match::kExact},
     {"duplicate_handle_key", drawingWith("{\"handle\": \"1F\", \"handle\": \"20\", \"class\": \"OxDbLine\"}"),
      DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F)", "duplicate key \"handle\""), Match::kExact},
     // The case of the issue: the first extended data would be dropped by the next save.
