@@ -131,13 +131,33 @@ private:
     void finish() {
         mComplete = true;
         const char* end = *mFurthest;
-        // A number is known to have ended only when the byte after it was read: that byte is
-        // not the document's.
-        if (mRoot.is_number() && end > mBegin && !isNumberByte(end[-1])) --end;
+        // A number is known to have ended only when a byte after it was read, and that byte may
+        // look like a number's ("00": the number is the first zero): its end is where the JSON
+        // grammar of a number ends.
+        if (mRoot.is_number()) end = numberEnd(mBegin, end);
         mDocumentEnd = static_cast<std::size_t>(end - mBegin);
     }
-    static bool isNumberByte(char c) {
-        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    // The end of the JSON number that starts at `at` (after white space), no further than `end`.
+    static const char* numberEnd(const char* at, const char* end) {
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
+        const auto digits = [&] {
+            const char* start = at;
+            while (at < end && *at >= '0' && *at <= '9') ++at;
+            return at > start;
+        };
+        if (at < end && *at == '-') ++at;
+        if (at < end && *at == '0') ++at;
+        else digits();
+        if (at + 1 < end && *at == '.' && at[1] >= '0' && at[1] <= '9') {
+            ++at;
+            digits();
+        }
+        if (at < end && (*at == 'e' || *at == 'E')) {
+            const char* mark = at++;
+            if (at < end && (*at == '+' || *at == '-')) ++at;
+            if (!digits()) at = mark;
+        }
+        return at;
     }
     std::vector<JsonStep> pathToOpen() const {
         std::vector<JsonStep> path;

@@ -117,6 +117,9 @@ const LoaderCase kCases[] = {
      DrawingFileStatus::kNotJson, after(kEmpty.size() + 1, "a zero byte"), Match::kExact},
     {"control_byte_after_the_document", kEmpty + "\x1b", DrawingFileStatus::kNotJson,
      after(kEmpty.size(), "\"\\x1b\""), Match::kExact},
+    // Found by the drawing fuzzer: a zero cannot lead a number, so the first ends the document.
+    {"two_zeros", "00", DrawingFileStatus::kNotJson, message("not JSON", "parse error at byte 2: more than one value"),
+     Match::kExact},
     {"text_after_a_number_document", "12x", DrawingFileStatus::kNotJson, after(2, "\"x\""), Match::kExact},
     {"zero_byte_inside_the_document", zeroBetween("{\"drawing\": 1,", " \"objects\": []}"), DrawingFileStatus::kNotJson,
      zeroInside(14), Match::kExact},
