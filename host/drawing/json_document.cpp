@@ -194,7 +194,7 @@ bool isJsonWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 // loader cuts the file otherwise.
 std::string errorText(const std::string& what) {
     std::string text = what;
-    const std::size_t lastRead = text.rfind("; last read: ");
+    const std::size_t lastRead = text.find("; last read: ");
     if (lastRead != std::string::npos) text.erase(lastRead);
     if (text.compare(0, 16, "[json.exception.") == 0) {
         const std::size_t close = text.find("] ");
