@@ -1,6 +1,8 @@
-// The module's operations as orma calls them, on a selection of a loaded drawing. Reads copy
-// every hyperlink out of the module's collection (display text included, since it lives only
-// until the next display request) and delete the collection before they return.
+// The module's operations as orma calls them, on a selection of a loaded drawing. Reads into
+// rows copy every hyperlink out of the module's collection (display text included, since it
+// lives only until the next display request) and delete the collection before they return; a
+// listing keeps the collection instead and lends its rows one at a time, for output that
+// streams.
 //
 // Where each hyperlink lives: a read's rows are attributed to the object whose "PE_URL" record
 // holds them (`handle`) and to the selected object that led the read there (`readFrom`). The
