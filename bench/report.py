@@ -20,6 +20,9 @@ import re
 import statistics
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from log_chart import log_chart, power_of_ten  # noqa: E402
+
 SET_SIZES = [1000, 10000, 100000, 1000000, 10000000]
 SHIPPED = "SetRead/growth:shipped"
 COPYING = "SetRead/growth:copying"
@@ -232,13 +235,6 @@ def markdown(results, orma, report_figure=None):
     return "\n".join(lines) + "\n"
 
 
-SUPERSCRIPTS = str.maketrans("0123456789", "\u2070\u00b9\u00b2\u00b3\u2074\u2075\u2076\u2077\u2078\u2079")
-
-
-def power_of_ten(n):
-    return "10" + str(int(round(math.log10(n)))).translate(SUPERSCRIPTS)
-
-
 def svg(results):
     series = []
     for family, state, colour, label in ((SHIPPED, "fresh", "#1f77b4", "shipped growth, fresh process"),
@@ -252,53 +248,10 @@ def svg(results):
     if not series:
         raise SystemExit("report: no object-set read in the results")
 
-    width, height = 640, 420
-    left, right, top, bottom = 80, 30, 40, 60
-    plot_w, plot_h = width - left - right, height - top - bottom
-    all_t = [t for _, _, pts in series for _, t in pts]
-    y_lo = 10 ** math.floor(math.log10(min(all_t)))
-    y_hi = 10 ** math.ceil(math.log10(max(all_t)))
-    if y_hi == y_lo:
-        y_hi *= 10
-    x_lo, x_hi = math.log10(SET_SIZES[0]), math.log10(SET_SIZES[-1])
-
-    def x_of(n):
-        return left + (math.log10(n) - x_lo) / (x_hi - x_lo) * plot_w
-
-    def y_of(t):
-        return top + plot_h - (math.log10(t) - math.log10(y_lo)) / (math.log10(y_hi) - math.log10(y_lo)) * plot_h
-
-    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-           f'font-family="sans-serif" font-size="12">',
-           f'<rect width="{width}" height="{height}" fill="white"/>',
-           f'<text x="{left + plot_w / 2}" y="22" text-anchor="middle" font-size="14">'
-           'Object-set read: time per hyperlink against entities</text>']
-    decade = y_lo
-    while decade <= y_hi * 1.0001:
-        y = y_of(decade)
-        out.append(f'<line x1="{left}" y1="{y:.1f}" x2="{left + plot_w}" y2="{y:.1f}" stroke="#ddd"/>')
-        out.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">{decade:,.0f}</text>')
-        decade *= 10
-    for n in SET_SIZES:
-        x = x_of(n)
-        out.append(f'<line x1="{x:.1f}" y1="{top}" x2="{x:.1f}" y2="{top + plot_h}" stroke="#ddd"/>')
-        out.append(f'<text x="{x:.1f}" y="{top + plot_h + 18}" text-anchor="middle">{power_of_ten(n)}</text>')
-    out.append(f'<rect x="{left}" y="{top}" width="{plot_w}" height="{plot_h}" fill="none" stroke="black"/>')
-    out.append(f'<text x="{left + plot_w / 2}" y="{height - 16}" text-anchor="middle">'
-               'entities in the set (every tenth a block reference)</text>')
-    out.append(f'<text x="18" y="{top + plot_h / 2}" text-anchor="middle" '
-               f'transform="rotate(-90 18 {top + plot_h / 2})">ns per hyperlink (log scale)</text>')
-    for i, (label, colour, points) in enumerate(series):
-        path = " ".join(f"{x_of(n):.1f},{y_of(t):.1f}" for n, t in points)
-        out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"/>')
-        for n, t in points:
-            out.append(f'<circle cx="{x_of(n):.1f}" cy="{y_of(t):.1f}" r="3.5" fill="{colour}">'
-                       f'<title>{label}, {n} entities: {t:.0f} ns</title></circle>')
-        ly = top + 20 + 22 * i
-        out.append(f'<line x1="{left + 14}" y1="{ly}" x2="{left + 38}" y2="{ly}" stroke="{colour}" stroke-width="2"/>')
-        out.append(f'<text x="{left + 44}" y="{ly + 4}">{label}</text>')
-    out.append("</svg>")
-    return "\n".join(out) + "\n"
+    return log_chart("Object-set read: time per hyperlink against entities",
+                     "entities in the set (every tenth a block reference)", "ns per hyperlink (log scale)",
+                     SET_SIZES, series, lambda decade: f"{decade:,.0f}",
+                     lambda label, n, t: f"{label}, {n} entities: {t:.0f} ns")
 
 
 def main():

@@ -29,6 +29,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scale_drawing  # noqa: E402
+from log_chart import log_chart, power_of_ten  # noqa: E402
 
 COMMANDS = [("info", ["info"]), ("list", ["list"]), ("list --json", ["list", "--json"]),
             ("count", ["count"]), ("set", ["set", None, "105", "--link", "https://example.com/new.pdf",
@@ -41,13 +42,6 @@ GOALS = {
     "count": (3.0, 1.3),
 }
 FLOOR_GOAL = 6.0
-SUPERSCRIPTS = str.maketrans("0123456789", "⁰¹²³⁴⁵⁶⁷⁸⁹")
-
-
-def power_of_ten(n):
-    return "10" + str(int(round(math.log10(n)))).translate(SUPERSCRIPTS)
-
-
 def timed(command):
     """Wall seconds and peak resident KiB of one run, its output thrown away. The peak is the
     one GNU time reports of the program alone: the resource use a child of this script reports
@@ -194,57 +188,10 @@ def svg(results):
     floor = [(r["objects"], r["floor"]["seconds"] / r["objects"] * 1e6) for r in results if "floor" in r]
     if floor:
         series.append(("load floor (simdjson alone)", colours["load floor"], floor))
-    sizes = [r["objects"] for r in results]
-    width, height = 640, 420
-    left, right, top, bottom = 80, 220, 40, 60
-    plot_w, plot_h = width - left - right, height - top - bottom
-    all_t = [t for _, _, pts in series for _, t in pts]
-    y_lo = 10 ** math.floor(math.log10(min(all_t)))
-    y_hi = 10 ** math.ceil(math.log10(max(all_t)))
-    if y_hi == y_lo:
-        y_hi *= 10
-    x_lo, x_hi = math.log10(sizes[0]), math.log10(sizes[-1])
-    if x_hi == x_lo:
-        x_hi += 1
-
-    def x_of(n):
-        return left + (math.log10(n) - x_lo) / (x_hi - x_lo) * plot_w
-
-    def y_of(t):
-        return top + plot_h - (math.log10(t) - math.log10(y_lo)) / (math.log10(y_hi) - math.log10(y_lo)) * plot_h
-
-    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-           f'font-family="sans-serif" font-size="12">',
-           f'<rect width="{width}" height="{height}" fill="white"/>',
-           f'<text x="{left + plot_w / 2}" y="22" text-anchor="middle" font-size="14">'
-           'orma on generated drawings: time per object</text>']
-    decade = y_lo
-    while decade <= y_hi * 1.0001:
-        y = y_of(decade)
-        out.append(f'<line x1="{left}" y1="{y:.1f}" x2="{left + plot_w}" y2="{y:.1f}" stroke="#ddd"/>')
-        out.append(f'<text x="{left - 6}" y="{y + 4:.1f}" text-anchor="end">{decade:g}</text>')
-        decade *= 10
-    for n in sizes:
-        x = x_of(n)
-        out.append(f'<line x1="{x:.1f}" y1="{top}" x2="{x:.1f}" y2="{top + plot_h}" stroke="#ddd"/>')
-        out.append(f'<text x="{x:.1f}" y="{top + plot_h + 18}" text-anchor="middle">{power_of_ten(n)}</text>')
-    out.append(f'<rect x="{left}" y="{top}" width="{plot_w}" height="{plot_h}" fill="none" stroke="black"/>')
-    out.append(f'<text x="{left + plot_w / 2}" y="{height - 16}" text-anchor="middle">'
-               'objects in the drawing</text>')
-    out.append(f'<text x="18" y="{top + plot_h / 2}" text-anchor="middle" '
-               f'transform="rotate(-90 18 {top + plot_h / 2})">µs per object (log scale)</text>')
-    for i, (label, colour, points) in enumerate(series):
-        path = " ".join(f"{x_of(n):.1f},{y_of(t):.1f}" for n, t in points)
-        out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"/>')
-        for n, t in points:
-            out.append(f'<circle cx="{x_of(n):.1f}" cy="{y_of(t):.1f}" r="3.5" fill="{colour}">'
-                       f'<title>{label}, {n} objects: {t:.2f} µs</title></circle>')
-        ly = top + 20 + 22 * i
-        lx = left + plot_w + 14
-        out.append(f'<line x1="{lx}" y1="{ly}" x2="{lx + 24}" y2="{ly}" stroke="{colour}" stroke-width="2"/>')
-        out.append(f'<text x="{lx + 30}" y="{ly + 4}">{label}</text>')
-    out.append("</svg>")
-    return "\n".join(out) + "\n"
+    return log_chart("orma on generated drawings: time per object", "objects in the drawing",
+                     "\u00b5s per object (log scale)", [r["objects"] for r in results], series,
+                     lambda decade: f"{decade:g}", lambda label, n, t: f"{label}, {n} objects: {t:.2f} \u00b5s",
+                     legend_outside=True)
 
 
 def main():
