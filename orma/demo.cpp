@@ -197,6 +197,9 @@ int runDemo(OxDbEntityHyperlinkPE& extension, const std::string& modulePath, con
         say(out, "\nSaved the sample drawing to %s (try: orma list %s)\n", file.c_str(), file.c_str());
         SaveOptions options;
         options.waitSeconds = command.waitSeconds;
+        // Checked above for a message before anything runs, and here again by the save itself:
+        // a file made in between is not replaced either.
+        options.replaceExisting = command.force;
         const DrawingFileResult saved = saveDrawingFile(*db, savePath, options);
         if (!saved.ok()) return saveError(saved);
         noteSavedDrawing(savePath);

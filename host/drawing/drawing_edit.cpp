@@ -93,7 +93,8 @@ DrawingFileResult lockForSaving(const std::string& path, const SaveOptions& opti
 
 // Replaces the drawing with what `database` holds. A document that cannot be written is the
 // writer's result; a failed write, the file system's.
-DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& target, const OxDbDatabase& database) {
+DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& target, const OxDbDatabase& database,
+                                bool replaceExisting) {
     std::string problem;
     DrawingFileResult written;
     const FileContent content = [&](const std::function<bool(const char*, std::size_t)>& put) {
@@ -101,7 +102,8 @@ DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& targe
         written = writeDrawing(database, printablePath(path), put, stopped);
         return written.ok() && !stopped;
     };
-    const ReplaceResult replaced = replaceFile(target, content, SaveClock::now() + kRenameRetryTime, problem);
+    const ReplaceResult replaced =
+        replaceFile(target, content, SaveClock::now() + kRenameRetryTime, replaceExisting, problem);
     if (!written.ok()) return written;
     switch (replaced) {
     case ReplaceResult::kReplaced: return DrawingFileResult();
@@ -202,7 +204,7 @@ DrawingFileResult DrawingEdit::commit() {
     if (!m || m->committed) return failure(DrawingFileStatus::kCannotSave, m ? m->path : "", "no edit to commit");
     m->committed = true;
     const DrawingFileResult result =
-        unlessOutOfMemory([&] { return replaceLocked(m->path, m->target, *m->database); });
+        unlessOutOfMemory([&] { return replaceLocked(m->path, m->target, *m->database, /*replaceExisting=*/true); });
     m->lock.release();
     return result;
 }
@@ -213,6 +215,8 @@ DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::strin
         WriterLock lock;
         const DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/false, target, lock);
         if (!result.ok()) return result;
-        return replaceLocked(path, target, database);
+        if (!options.replaceExisting && target.exists)
+            return failure(DrawingFileStatus::kCannotSave, path, "not saved: the file exists and is left as it is");
+        return replaceLocked(path, target, database, options.replaceExisting);
     });
 }

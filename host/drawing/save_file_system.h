@@ -81,10 +81,12 @@ using FileContent = std::function<bool(const std::function<bool(const char*, std
 /// mode, owner, group and ACL where the process may set them (a new file: the usual mode for
 /// the user's umask), synced, and renamed over the target; then the folder is synced. Only that
 /// temporary file is ever removed. On Windows a rename refused because another program holds
-/// the target open is tried again until `deadline`. Call with the writer lock held. A content
-/// that stops by itself fails the replacement with an empty `problem`.
+/// the target open is tried again until `deadline`. With `replaceExisting` false the new file
+/// is put in place only where there is no file yet, in that same one step: a file that is there
+/// by then, whoever made it, stays as it is and the replacement fails. Call with the writer lock
+/// held. A content that stops by itself fails the replacement with an empty `problem`.
 ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point deadline,
-                          std::string& problem);
+                          bool replaceExisting, std::string& problem);
 
 /// For the platforms' replaceFile: writes what `content` gives through `writeSome`, which
 /// writes a part of what it is given and returns how much (0, with the reason in its last

@@ -33,6 +33,19 @@ constexpr const char kAccessAclAttribute[] = "system.posix_acl_access";
 
 std::string errorText(int error) { return std::strerror(error); }
 
+// Renames `from` to `to` where no file named `to` is, in one step (EEXIST where one is): the
+// kernel's no-replace rename, or on a file system without it a second link made exclusively,
+// then the first name removed.
+bool placeWhereNoFileIs(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());  // a name left over would be a temporary file's, removed by the next save
+    return true;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
@@ -335,7 +348,7 @@ void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::
 }
 
 ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point,
-                          std::string& problem) {
+                          bool replaceExisting, std::string& problem) {
     TemporaryFile temporary;
     if (!temporary.create(target, problem) || !giveAttributes(temporary, target, problem))
         return ReplaceResult::kFailed;
@@ -361,9 +374,13 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
         return ReplaceResult::kFailed;
     }
     if (saveTestHook().action == SaveTestHook::Action::kKillBeforeRename) killThisProcess();
-    if (rename(temporary.path().c_str(), target.path.c_str()) != 0) {
-        problem = "cannot put the temporary file " + printablePath(temporary.name()) + " in its place: " +
-                  errorText(errno);
+    const bool placed = replaceExisting ? rename(temporary.path().c_str(), target.path.c_str()) == 0
+                                        : placeWhereNoFileIs(temporary.path(), target.path);
+    if (!placed) {
+        problem = !replaceExisting && errno == EEXIST
+                      ? "another program made the file while it was being saved; it is left as it is"
+                      : "cannot put the temporary file " + printablePath(temporary.name()) + " in its place: " +
+                            errorText(errno);
         return ReplaceResult::kFailed;
     }
     temporary.renamed();

@@ -245,7 +245,7 @@ void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::
 }
 
 ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point deadline,
-                          std::string& problem) {
+                          bool replaceExisting, std::string& problem) {
     TemporaryFile temporary;
     if (!temporary.create(target, problem)) return ReplaceResult::kFailed;
     const HANDLE file = temporary.file();
@@ -271,10 +271,14 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
     // A reader that has the drawing open keeps it from being replaced; it lets go soon.
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
-        if (MoveFileExA(temporary.path().c_str(), target.path.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            break;
+        // Without MOVEFILE_REPLACE_EXISTING the move fails where a file is, in the same step.
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (MoveFileExA(temporary.path().c_str(), target.path.c_str(), flags)) break;
         const DWORD error = GetLastError();
+        if (!replaceExisting && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+            problem = "another program made the file while it was being saved; it is left as it is";
+            return ReplaceResult::kFailed;
+        }
         const bool heldOpen = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
         if (!heldOpen || SaveClock::now() >= deadline) {
             problem = "cannot put the temporary file " + printablePath(temporary.name()) + " in its place: " +

@@ -12,6 +12,7 @@
 #endif
 
 #include "host/drawing/drawing_edit.h"
+#include "save_file_system.h"
 
 namespace {
 
@@ -99,6 +100,45 @@ TEST_F(DrawingEditTest, ABadDrawingIsRefusedWithTheLoadersMessage) {
     const DrawingFileResult result = edit.begin(mFile);
     EXPECT_EQ(result.status, DrawingFileStatus::kNotJson);
     EXPECT_EQ(result.message.rfind(mFile + ": after the document: ", 0), 0u) << result.message;
+}
+
+// A save that may only make a new file leaves a file that is there alone: one there before the
+// save (refused under the lock) and one another program makes while the save runs (the new file
+// is put in place only where none is, in the one step of the rename).
+TEST_F(DrawingEditTest, ASaveThatMayNotReplaceLeavesAFileThatIsThere) {
+    std::unique_ptr<OxDbDatabase> database;
+    ASSERT_TRUE(loadDrawingText(kDrawing, "drawing", database).ok());
+    SaveOptions newOnly = noWait();
+    newOnly.replaceExisting = false;
+
+    std::ofstream(mFile, std::ios::binary) << "theirs";
+    const DrawingFileResult refused = saveDrawingFile(*database, mFile, newOnly);
+    EXPECT_EQ(refused.status, DrawingFileStatus::kCannotSave);
+    EXPECT_EQ(refused.message, mFile + ": not saved: the file exists and is left as it is");
+    EXPECT_EQ(bytes(), "theirs");
+
+    const std::string fresh = (mFolder / "fresh.json").string();
+    ASSERT_TRUE(saveDrawingFile(*database, fresh, newOnly).ok());
+    EXPECT_TRUE(fs::is_regular_file(fresh));
+
+    // The other program's file appears after the save has looked and locked.
+    const std::string late = (mFolder / "late.json").string();
+    SaveTarget target;
+    std::string problem;
+    ASSERT_TRUE(resolveSaveTarget(late, target, problem)) << problem;
+    ASSERT_FALSE(target.exists);
+    std::ofstream(late, std::ios::binary) << "made meanwhile";
+    const FileContent content = [](const std::function<bool(const char*, std::size_t)>& put) {
+        return put("ours", 4);
+    };
+    EXPECT_EQ(replaceFile(target, content, SaveClock::now(), /*replaceExisting=*/false, problem),
+              ReplaceResult::kFailed);
+    EXPECT_EQ(problem, "another program made the file while it was being saved; it is left as it is");
+    std::ifstream in(late, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "made meanwhile");
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(mFolder)) files += entry.path().extension() != ".lock";
+    EXPECT_EQ(files, 3u) << "drawing.json, fresh.json and late.json; no temporary file left";
 }
 
 #if !defined(_WIN32)

@@ -29,6 +29,10 @@ struct SaveOptions {
     /// How long a save waits for another process's save of the same drawing to end, in seconds;
     /// 0 gives up at once. Then the save fails with DrawingFileStatus::kBusy.
     double waitSeconds = 10;
+    /// saveDrawingFile only: false writes a new file and never one that exists, also when another
+    /// program makes it while the save runs (the new file is put in place only where none is);
+    /// such a save fails with kCannotSave and leaves the other file as it is.
+    bool replaceExisting = true;
 };
 
 class DrawingEdit {
