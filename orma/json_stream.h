@@ -11,8 +11,12 @@
 #include <cstdio>
 #include <string>
 
-/// Appends `text` as a JSON string, quotes included.
-void appendJsonText(std::string& out, const char* text, std::size_t size);
+#include "host/drawing/json_text.h"
+
+/// Appends `text` as a JSON string, quotes included; bytes that are not UTF-8 are replaced.
+inline void appendJsonText(std::string& out, const char* text, std::size_t size) {
+    appendJsonText(out, text, size, NotUtf8::kReplace);
+}
 inline void appendJsonText(std::string& out, const std::string& text) { appendJsonText(out, text.data(), text.size()); }
 
 /// Writes to a standard stream, which stays the caller's. What is written goes out when the

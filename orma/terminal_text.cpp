@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "host/drawing/json_text.h"
+
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -52,31 +54,10 @@ const Range kActedOn[] = {
 };
 
 // The code point of the UTF-8 sequence at `text[at]` and its length; length 0 when the bytes
-// there are not a well-formed sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+// there are not a well-formed sequence.
 std::size_t decode(const std::string& text, std::size_t at, char32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length;
-    char32_t min;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return decodeUtf8(bytes + at, bytes + text.size(), c);
 }
 
 // A printable ASCII character: one column, nothing a terminal acts on.

@@ -11,6 +11,7 @@
 
 #include "host/drawing/drawing_file.h"
 #include "host/drawing/handle_text.h"
+#include "host/drawing/json_text.h"
 #include "host/drawing/opened_object.h"
 #include "host/runtime.h"
 #include "write_drawing.h"
@@ -18,25 +19,6 @@
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t(64) << 10;
-
-// The length of the UTF-8 sequence at `text` (at most `left` bytes), or 0 when it is not one.
-std::size_t utf8Length(const unsigned char* text, std::size_t left) {
-    const unsigned char c = text[0];
-    std::size_t length;
-    std::uint32_t least, code;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) length = 2, least = 0x80, code = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) length = 3, least = 0x800, code = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) length = 4, least = 0x10000, code = c & 0x07;
-    else return 0;
-    if (length > left) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (text[i] & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 class DocumentWriter {
 public:
@@ -52,36 +34,7 @@ public:
     }
     /// A JSON text; false, with nothing written, when `text` is not UTF-8.
     bool text(const char* text) {
-        static const char kHex[] = "0123456789abcdef";
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        const std::size_t size = std::strlen(text);
-        for (std::size_t i = 0; i < size;) {
-            const std::size_t length = utf8Length(bytes + i, size - i);
-            if (length == 0) return false;
-            i += length;
-        }
-        mBuffer += '"';
-        for (std::size_t i = 0; i < size; ++i) {
-            const unsigned char c = bytes[i];
-            switch (c) {
-            case '"': mBuffer += "\\\""; break;
-            case '\\': mBuffer += "\\\\"; break;
-            case '\b': mBuffer += "\\b"; break;
-            case '\f': mBuffer += "\\f"; break;
-            case '\n': mBuffer += "\\n"; break;
-            case '\r': mBuffer += "\\r"; break;
-            case '\t': mBuffer += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    mBuffer += "\\u00";
-                    mBuffer += kHex[c >> 4];
-                    mBuffer += kHex[c & 0xF];
-                } else {
-                    mBuffer += static_cast<char>(c);
-                }
-            }
-        }
-        mBuffer += '"';
+        if (!appendJsonText(mBuffer, text, std::strlen(text), NotUtf8::kRefuse)) return false;
         if (mBuffer.size() >= kBufferBytes) flush();
         return true;
     }

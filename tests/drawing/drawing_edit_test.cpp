@@ -12,6 +12,7 @@
 #endif
 
 #include "host/drawing/drawing_edit.h"
+#include "host/drawing/opened_object.h"
 #include "save_file_system.h"
 
 namespace {
@@ -139,6 +140,49 @@ TEST_F(DrawingEditTest, ASaveThatMayNotReplaceLeavesAFileThatIsThere) {
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(mFolder)) files += entry.path().extension() != ".lock";
     EXPECT_EQ(files, 3u) << "drawing.json, fresh.json and late.json; no temporary file left";
+}
+
+// A drawing file is UTF-8: a text that is not cannot be written, and no file is made; any
+// other text goes out as it is, escaped only where JSON must.
+TEST_F(DrawingEditTest, ATextThatIsNotUtf8IsRefusedAndOthersAreWrittenAsTheyAre) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* written;  // null: refused
+    };
+    const Case cases[] = {
+        {"control_and_quote", "a\"b\\c\n\x01", "\"a\\\"b\\\\c\\n\\u0001\""},
+        {"multibyte", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", "\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\""},
+        {"lone_continuation_byte", "a\x80", nullptr},
+        {"overlong_form", "\xc0\xaf", nullptr},
+        {"surrogate", "\xed\xa0\x80", nullptr},
+        {"cut_short", "\xe4\xb8", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<OxDbDatabase> database;
+        ASSERT_TRUE(loadDrawingText(kDrawing, "drawing", database).ok());
+        {
+            const OpenedObject line(database->objectIdForHandle(0x1F), OxDb::kForWrite);
+            ResultBuffer* list = oxutBuildList(OxXd::kApplicationName, "PE_URL", OxXd::kText, c.text, 0);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(line.object()->setExtendedData(list), Orma::eOk) << c.name;
+            oxutRelRb(list);
+        }
+        const std::string path = (mFolder / (std::string(c.name) + ".json")).string();
+        const DrawingFileResult saved = saveDrawingFile(*database, path, noWait());
+        if (c.written == nullptr) {
+            EXPECT_EQ(saved.status, DrawingFileStatus::kCannotSave) << c.name;
+            EXPECT_NE(saved.message.find("a text is not UTF-8, so it cannot be written to a drawing file"),
+                      std::string::npos)
+                << c.name << ": " << saved.message;
+            EXPECT_FALSE(fs::exists(path)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(saved.ok()) << c.name << ": " << saved.message;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("[1000,") + c.written + "]"), std::string::npos) << c.name << ": " << text;
+    }
 }
 
 #if !defined(_WIN32)
