@@ -21,8 +21,8 @@ Document textOrNull(const std::string& text) { return text.empty() ? Document() 
 std::string problemCell(const TargetCheck& target) {
     switch (target.verdict) {
     case TargetVerdict::kOk: return std::string();
-    case TargetVerdict::kBroken: return target.reason;
-    case TargetVerdict::kNotChecked: return "(not checked here: " + target.reason + ")";
+    case TargetVerdict::kBroken: return target.problem;
+    case TargetVerdict::kNotChecked: return "(" + target.note + ")";
     }
     return std::string();
 }
@@ -39,7 +39,7 @@ std::string checkDocument(const LinkCheck& check) {
         entry["readFrom"] = handleOrNull(link.row.handle != 0 ? link.row.readFrom : 0);
         entry["name"] = link.row.name;
         entry["kind"] = targetKindName(link.target.kind);
-        entry["problem"] = link.target.broken() ? Document(link.target.reason) : Document();
+        entry["problem"] = link.target.broken() ? Document(link.target.problem) : Document();
         links.push_back(std::move(entry));
     }
     document["links"] = std::move(links);

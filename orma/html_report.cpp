@@ -55,7 +55,7 @@ void appendCheckCell(std::string& out, const TargetCheck& target) {
     case TargetVerdict::kBroken: out += "<td class=\"broken\">broken <span>"; break;
     case TargetVerdict::kNotChecked: out += "<td class=\"unchecked\">not checked here <span>"; break;
     }
-    appendHtmlText(out, target.reason);
+    appendHtmlText(out, target.verdict == TargetVerdict::kBroken ? target.problem : target.note);
     out += "</span></td>";
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hyperlink_operations.h"
-#include "link_target.h"
+#include "linkcheck/target_check.h"
 #include "progress.h"
 
 /// One hyperlink as its read gave it, where it lives, and what its target is.
