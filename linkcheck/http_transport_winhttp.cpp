@@ -171,10 +171,12 @@ private:
             return failed(GetLastError());
         if (header(handle.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF).size() > mOptions.maxHeaderBytes)
             return failed(ERROR_WINHTTP_HEADER_SIZE_OVERFLOW);
+        outcome.seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+        // WinHTTP's timeouts are per step; a whole response that took longer came too late.
+        if (outcome.seconds > mOptions.timeoutSeconds) return failed(ERROR_WINHTTP_TIMEOUT);
         outcome.status = static_cast<int>(status);
         outcome.location = header(handle.get(), WINHTTP_QUERY_LOCATION);
         outcome.retryAfter = header(handle.get(), WINHTTP_QUERY_RETRY_AFTER);
-        outcome.seconds = std::chrono::duration<double>(Clock::now() - sent).count();
         // The body is not read: closing the request ends it.
         return outcome;
     }
@@ -200,6 +202,8 @@ std::unique_ptr<HttpTransport> HttpTransport::create(const HttpTransportOptions&
         problem = "WinHTTP cannot start: " + errorText(GetLastError());
         return nullptr;
     }
+    const int milliseconds = static_cast<int>(options.timeoutSeconds * 1000);
+    WinHttpSetTimeouts(session, milliseconds, milliseconds, milliseconds, milliseconds);
     return std::make_unique<WinHttpTransport>(options, session);
 }
 

@@ -23,12 +23,14 @@ std::string errorText(DWORD error) {
 
 }  // namespace
 
+// A network path whose server is not there is not found, whatever the system says about it
+// (wine says "bad device type").
 LookupResult lookUpPath(const std::string& path, std::string& problem) {
     if (GetFileAttributesW(wideText(path).c_str()) != INVALID_FILE_ATTRIBUTES) return LookupResult::kFound;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH ||
         error == ERROR_BAD_NET_NAME || error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY ||
-        error == ERROR_INVALID_DRIVE)
+        error == ERROR_INVALID_DRIVE || error == ERROR_BAD_DEV_TYPE)
         return LookupResult::kNotFound;
     problem = errorText(error);
     return LookupResult::kFailed;

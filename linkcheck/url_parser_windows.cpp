@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <urlmon.h>
+#include <shlwapi.h>
 
 #include "wide_text.h"
 

@@ -201,7 +201,7 @@ TEST_F(OnlineCheck, TheCacheKeepsWorkingResultsAndAsksFailuresAgain) {
 TEST_F(OnlineCheck, AFileThatIsNoCacheIsLeftAsItIs) {
     OnlineTargetOptions options;
     options.cacheFile = folder.here + "/notes.txt";
-    std::ofstream(fs::u8path(options.cacheFile)) << "my notes\n";
+    std::ofstream(fs::u8path(options.cacheFile), std::ios::binary) << "my notes\n";
     const OnlineTargets targets = checkOnlineTargets({"http://127.0.0.1:" + std::to_string(closedPort()) + "/"}, options);
     EXPECT_EQ(targets.failure, options.cacheFile + ": not a link cache of orma (not a JSON object); it is left as it is");
     EXPECT_TRUE(targets.results.empty());
