@@ -72,13 +72,20 @@ bool retryAfterSeconds(const std::string& text, double& seconds) {
     return !value.empty() && secondsUntilHttpDate(value, seconds);
 }
 
-// What a failure without a response is, in plain words.
-std::string failureProblem(const HttpOutcome& outcome, double timeoutSeconds) {
+// The host of a request address.
+std::string hostOf(const std::string& address) {
+    const std::string key = hostKey(address);
+    const std::size_t start = key.find("://");
+    return start == std::string::npos ? key : key.substr(start + 3);
+}
+
+// What a failure without a response is, in plain words; `address` is the one asked.
+std::string failureProblem(const HttpOutcome& outcome, const std::string& address, double timeoutSeconds) {
     switch (outcome.failure) {
     case HttpFailure::kNone: break;
     case HttpFailure::kRefused: return "connection refused";
     case HttpFailure::kCannotConnect: return "could not connect: " + outcome.detail;
-    case HttpFailure::kNameNotFound: return "host name not found";
+    case HttpFailure::kNameNotFound: return "host name not found: " + hostOf(address);
     case HttpFailure::kTimedOut: return "timed out: no answer within " + secondsText(timeoutSeconds);
     case HttpFailure::kCertificate: return "the server's certificate is not trusted: " + outcome.detail;
     case HttpFailure::kTls: return "the secure connection failed: " + outcome.detail;
@@ -189,7 +196,7 @@ private:
         if (outcome.failure != HttpFailure::kNone) {
             result.verdict = OnlineVerdict::kBroken;
             result.responded = false;
-            result.problem = failureProblem(outcome, mOptions.timeoutSeconds);
+            result.problem = failureProblem(outcome, task.url, mOptions.timeoutSeconds);
             done(task);
             return;
         }

@@ -1,5 +1,6 @@
 #include "check_command.h"
 
+#include <cmath>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -19,12 +20,19 @@ Document textOrNull(const std::string& text) { return text.empty() ? Document() 
 }  // namespace
 
 std::string problemCell(const TargetCheck& target) {
-    switch (target.verdict) {
-    case TargetVerdict::kOk: return std::string();
-    case TargetVerdict::kBroken: return target.problem;
-    case TargetVerdict::kNotChecked: return "(" + target.note + ")";
-    }
-    return std::string();
+    if (target.broken()) return target.problem;
+    return target.note.empty() ? std::string() : "(" + target.note + ")";
+}
+
+std::string responseCell(const CheckedLink& link) {
+    if (!link.online) return std::string();
+    if (!link.response.responded) return link.response.verdict == OnlineVerdict::kNotChecked ? "-" : "none";
+    std::string cell = std::to_string(link.response.status);
+    if (link.response.redirects > 0)
+        cell += " after " + plural(static_cast<std::size_t>(link.response.redirects), "redirect", "redirects") + " to " +
+                link.response.finalUrl;
+    if (link.response.fromCache) cell += " (cache)";
+    return cell;
 }
 
 std::string checkDocument(const LinkCheck& check) {
@@ -40,6 +48,18 @@ std::string checkDocument(const LinkCheck& check) {
         entry["name"] = link.row.name;
         entry["kind"] = targetKindName(link.target.kind);
         entry["problem"] = link.target.broken() ? Document(link.target.problem) : Document();
+        entry["note"] = textOrNull(link.target.note);
+        if (link.online) {
+            Document response;
+            if (link.response.responded) {
+                response = Document::object();
+                response["status"] = link.response.status;
+                response["url"] = link.response.finalUrl;
+                response["redirects"] = link.response.redirects;
+                response["seconds"] = std::round(link.response.seconds * 1000) / 1000;
+            }
+            entry["response"] = std::move(response);
+        }
         links.push_back(std::move(entry));
     }
     document["links"] = std::move(links);
@@ -60,6 +80,11 @@ std::string checkSummary(const LinkCheck& check) {
     std::string summary = plural(check.links.size(), "hyperlink", "hyperlinks") + " checked: " +
                           (check.broken == 0 ? std::string("none") : std::to_string(check.broken)) + " broken";
     if (check.notChecked != 0) summary += ", " + std::to_string(check.notChecked) + " not checked here";
+    if (check.online) {
+        summary += "; " + plural(check.addresses, "web address", "web addresses") + " online";
+        if (check.asked != check.addresses)
+            summary += " (" + std::to_string(check.addresses - check.asked) + " from the cache)";
+    }
     if (!check.unread.empty())
         summary += "; the read of " + plural(check.unread.size(), "object", "objects") + " did not complete";
     return summary;
@@ -76,9 +101,14 @@ void printCheck(std::FILE* out, const LinkCheck& check) {
         const bool attributed = link.row.handle != 0;
         cells.push_back({handleCell(link.row.handle), attributed ? link.row.objectClass : "?", link.row.blockName,
                          handleCell(attributed ? link.row.readFrom : 0), link.row.name,
-                         targetKindName(link.target.kind), problemCell(link.target)});
+                         targetKindName(link.target.kind)});
+        if (check.online) cells.back().push_back(responseCell(link));
+        cells.back().push_back(problemCell(link.target));
     }
-    printTable(out, {"handle", "class", "block", "read from", "target", "kind", "problem"}, cells, "");
+    std::vector<std::string> header = {"handle", "class", "block", "read from", "target", "kind"};
+    if (check.online) header.push_back("response");
+    header.push_back("problem");
+    printTable(out, header, cells, "");
 
     std::fprintf(out, "%s\n", checkSummary(check).c_str());
     if (check.unread.empty()) return;
@@ -97,10 +127,12 @@ int runCheck(const CheckCommand& command, OxDbEntityHyperlinkPE& extension) {
     std::vector<std::uint64_t> handles;
     std::string message;
     if (!selectedHandles(*db, command.file, command.handles, handles, message)) return usageError(message);
-    std::string base;
-    if (!baseFolderFor(command.file, command.base, base, message)) return usageError(message);
+    TargetCheckOptions targetOptions;
+    OnlineTargetOptions onlineOptions;
+    if (!linkCheckOptionsFor(command.file, command.settings, targetOptions, onlineOptions, message))
+        return usageError(message);
 
-    TargetChecker checker(base);
+    TargetChecker checker(targetOptions);
     LinkCheck check;
     {
         // With --json the document's "objects" says which reads failed; the module's fixed
@@ -111,6 +143,7 @@ int runCheck(const CheckCommand& command, OxDbEntityHyperlinkPE& extension) {
         Progress progress("check", handles.size(), command.json);
         check = checkLinks(extension, *db, handles, checker, &progress);
     }
+    if (command.settings.online && !checkOnline(check, onlineOptions, command.json, message)) return usageError(message);
     if (command.json) std::fputs(checkDocument(check).c_str(), stdout);
     else printCheck(stdout, check);
     return check.clean() ? kExitSuccess : kExitStatus;

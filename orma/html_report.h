@@ -1,16 +1,19 @@
-// `orma report FILE [-o REPORT.html] [--base DIR]`: one page of a drawing's hyperlinks that a
-// person reads, filters and clicks through, made from the same check as `orma check` (every
-// entity that is not erased, with the block definitions that references show).
+// `orma report FILE [-o REPORT.html] [--base DIR] [--map PREFIX=DIR ...] [--online ...]`: one
+// page of a drawing's hyperlinks that a person reads, filters and clicks through, made from the
+// same check as `orma check` (every entity that is not erased, with the block definitions that
+// references show). Its counts are of that one scope: the objects read, those of them whose
+// read gave hyperlinks, the hyperlinks, each of which is a row, and the broken ones.
 //
 // The page is one self-contained HTML file: its style and its small script are inline and
 // allowed by hash by its content security policy, which allows nothing else (no other script,
 // style, font, image or connection), so it works opened from disk with no network. Every text
 // from the drawing is HTML-escaped; only names of http, https, ftp, mailto and file that are
-// not broken, and local paths that were found, become links, and their hrefs are URIs as
-// uriparser read or wrote them. Without -o the page goes to standard output.
+// not broken, and local paths that were found, become links, and their hrefs hold only the
+// ASCII characters a URI may hold. Without -o the page goes to standard output.
 // Threads: the main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -21,7 +24,7 @@
 struct ReportCommand {
     std::string file;
     std::string output;  // empty: standard output
-    std::string base;    // empty: the drawing's folder
+    LinkCheckSettings settings;
 };
 
 /// Exit status 0 when the page is written and every object was read, 1 when it is written but
@@ -41,7 +44,7 @@ struct ReportFacts {
     std::string drawingName;  // the file's name, for the title
     std::string drawingPath;  // where it is
     std::string baseFolder;   // where relative paths were looked up
-    std::int32_t objects = 0;  // every object of the drawing
+    std::size_t objectsRead = 0;  // the objects the check read (its selection)
 };
 
 /// Writes the page of `check` to `out` as it is made.

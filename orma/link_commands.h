@@ -1,5 +1,4 @@
-// The command line of `orma check` and `orma report`, which only the native build carries (the
-// URI library they check targets with is not built for the Windows targets).
+// The command line of `orma check` and `orma report`.
 // Threads: the main thread only.
 #pragma once
 

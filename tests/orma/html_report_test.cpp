@@ -56,7 +56,7 @@ std::string pageOf(const LinkCheck& check) {
     facts.drawingName = "<b>drawing</b>.json";
     facts.drawingPath = "/plans/<b>drawing</b>.json";
     facts.baseFolder = "/plans";
-    facts.objects = 3;
+    facts.objectsRead = 3;
     std::ostringstream out;
     writeReportPage(out, facts, check);
     return out.str();

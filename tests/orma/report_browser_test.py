@@ -70,13 +70,19 @@ def write_long_drawing(path, count):
         json.dump({"drawing": 1, "registeredApplications": ["PE_URL"], "objects": objects}, f)
 
 
+ENTITY_CLASSES = {"OxDbLine", "OxDbCircle", "OxDbBlockReference"}
+
+
 class Drawing:
     """A drawing in the scratch folder with its check and its report."""
 
     def __init__(self, scratch, name, check_exit):
         self.path = os.path.join(scratch, name)
         self.check = json.loads(orma("check", self.path, "--json", expect=check_exit))
-        self.objects = json.loads(orma("info", self.path, "--json", expect=0))["objects"]
+        # The objects a check reads: every entity that is not erased.
+        with open(self.path, encoding="utf-8") as f:
+            self.objects = sum(1 for o in json.load(f)["objects"]
+                               if o["class"] in ENTITY_CLASSES and not o.get("erased", False))
         self.page = self.path + ".html"
         orma("report", self.path, "-o", self.page, expect=0)
 
@@ -117,7 +123,8 @@ class ReportInBrowser(unittest.TestCase):
         self.assertEqual(counts["broken"], check["broken"])
         self.assertEqual(counts["unread"], len(check["objects"]))
         self.assertEqual(counts["objects"], drawing.objects)
-        self.assertEqual(counts["objects-with-links"], len({link["handle"] for link in check["links"]}))
+        # One scope: the objects read, those whose read gave hyperlinks, and every hyperlink a row.
+        self.assertEqual(counts["objects-with-links"], len({link["readFrom"] for link in check["links"]}))
         rows = self.rows()
         self.assertEqual(len(rows), check["checked"])
         for index, (row, link) in enumerate(zip(rows, check["links"])):
