@@ -245,12 +245,15 @@ class ReportInBrowser(unittest.TestCase):
         self.open(self.hostile)
         rows = self.rows()
         linked = {row["cells"][NAME]: row["href"] for row in rows if row["href"] is not None}
-        # The only names that lead somewhere: an https URL of the block and a plain one.
+        # The only names that lead somewhere: an https URL of the block, one with a path in
+        # Hebrew (read as a browser reads it, its link escaped) and a plain one.
         self.assertEqual(linked, {"https://example.com/block.pdf": "https://example.com/block.pdf",
+                                  "https://example.com/\u05e9\u05dc\u05d5\u05dd":
+                                      "https://example.com/%D7%A9%D7%9C%D7%95%D7%9D",
                                   "https://example.com/plain": "https://example.com/plain"})
         protocols = self.driver.execute_script(
             "return Array.from(document.links).map(function (a) { return a.protocol; })")
-        self.assertEqual(protocols, ["https:", "https:"])
+        self.assertEqual(protocols, ["https:", "https:", "https:"])
 
     def test_the_page_allows_no_script_but_its_own_and_loads_nothing(self):
         self.open(self.hostile)
