@@ -1,5 +1,5 @@
 // Inside the bridge: between this ABI's objects and the host's own, which live behind the C
-// interface of host/c_interface.
+// interface of host_c/.
 //
 // Every host object this side sees is seen through one view: a HostObjectFace for a runtime
 // object (whose six virtual operations forward to the host object), an OxDbDatabase or OxHeap of
@@ -10,7 +10,7 @@
 // its objects without telling this side.
 #pragma once
 
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "host/database.h"
 #include "host/runtime.h"
 

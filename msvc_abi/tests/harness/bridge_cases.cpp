@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "checks.h"
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "host/database.h"
 #include "host/runtime.h"
 #include "msvc_abi/oxhost_msvc.h"

@@ -3,7 +3,7 @@
 // base-class adjustment is ever due), an OxcDatabase an OxDbDatabase, an OxcHeap an OxHeap.
 #pragma once
 
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "host/database.h"
 #include "host/runtime.h"
 
