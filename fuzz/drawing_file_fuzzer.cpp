@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "drawing/drawing_file.h"
 #include "fuzz_support.h"
-#include "host/drawing/drawing_file.h"
 #if defined(ORMA_DRAWING_TWO_READERS)
 #include "json_outline.h"
 #include "json_pieces.h"

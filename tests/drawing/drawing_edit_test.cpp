@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/opened_object.h"
 #include "save_file_system.h"
 
 namespace {

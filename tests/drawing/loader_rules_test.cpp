@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_file.h"
 #if defined(ORMA_DRAWING_TWO_READERS)
 #include "json_outline.h"
 #include "json_pieces.h"

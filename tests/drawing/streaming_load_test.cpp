@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_file.h"
 #include "json_outline.h"
 #include "json_pieces.h"
 #include "testing/failure_context.h"

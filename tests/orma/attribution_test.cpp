@@ -10,9 +10,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "hyperlink_operations.h"
 #include "testing/failure_context.h"
 #include "testing/loaded_module.h"

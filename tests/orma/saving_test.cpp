@@ -20,8 +20,8 @@
 #include <unistd.h>
 #endif
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/save_names.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/save_names.h"
 #include "orma_runner.h"
 #include "testing/failure_context.h"
 

@@ -1,7 +1,7 @@
 // The order of a save's steps, the same on every platform; save_file_system_*.cpp does each
 // step. The lock comes before the file is read and goes after the rename, so that no other
 // save reads the drawing in between and no update is lost.
-#include "host/drawing/drawing_edit.h"
+#include "drawing/drawing_edit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <new>
 
-#include "host/drawing/message_text.h"
 #include "save_file_system.h"
 #include "save_test_hook.h"
+#include "text/message_text.h"
 #include "whole_file.h"
 #include "write_drawing.h"
 

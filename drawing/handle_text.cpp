@@ -1,4 +1,4 @@
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 
 bool parseHandle(std::string_view text, std::uint64_t& handle) {
     if (text.empty()) return false;

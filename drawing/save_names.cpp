@@ -1,4 +1,4 @@
-#include "host/drawing/save_names.h"
+#include "drawing/save_names.h"
 
 #include <atomic>
 #include <chrono>

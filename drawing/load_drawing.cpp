@@ -22,13 +22,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "host/runtime.h"
 #include "json_outline.h"
 #include "json_pieces.h"
+#include "text/message_text.h"
 #include "whole_file.h"
 
 namespace {

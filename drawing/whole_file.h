@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_file.h"
 
 class ByteSource;
 class JsonPieceReader;

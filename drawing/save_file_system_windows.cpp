@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/drawing/message_text.h"
-#include "host/drawing/save_names.h"
+#include "drawing/save_names.h"
 #include "save_test_hook.h"
+#include "text/message_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/drawing/message_text.h"
+#include "text/message_text.h"
 
 namespace {
 

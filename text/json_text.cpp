@@ -1,4 +1,4 @@
-#include "host/drawing/json_text.h"
+#include "text/json_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_file.h"
 
 /// Writes the document of `database` (as drawingToText gives it) through `put` in parts of a
 /// buffer's size. A fault of the database (kCannotSave, naming `targetName`) ends it; so does

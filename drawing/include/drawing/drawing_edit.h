@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_file.h"
 
 struct SaveOptions {
     /// How long a save waits for another process's save of the same drawing to end, in seconds;

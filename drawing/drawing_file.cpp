@@ -1,12 +1,12 @@
 // Drawing files on disk: opened and streamed to the loader.
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "host/drawing/message_text.h"
 #include "json_outline.h"
+#include "text/message_text.h"
 #include "whole_file.h"
 
 DrawingFileResult loadDrawingFileAs(const std::string& path, const std::string& sourceName,

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/json_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "host/runtime.h"
+#include "text/json_text.h"
 #include "write_drawing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/drawing/message_text.h"
+#include "text/message_text.h"
 
 namespace {
 
