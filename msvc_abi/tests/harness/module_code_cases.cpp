@@ -9,7 +9,7 @@
 #include "entity_hyperlinks/record.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
-#include "module/module_state.h"
+#include "shell/module_state.h"
 #include "support/heap.h"
 #include "support/multibyte.h"
 #include "support/string.h"

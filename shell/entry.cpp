@@ -1,4 +1,4 @@
-#include "module/entry.h"
+#include "shell/entry.h"
 
 #include <new>
 

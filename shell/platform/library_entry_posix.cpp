@@ -1,6 +1,6 @@
 // The library entry of the module's shared object: the loader runs these at load and unload.
 // There are no thread notifications to switch off on this platform.
-#include "module/module_state.h"
+#include "shell/module_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module/module_state.h"
+#include "shell/module_state.h"
 
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"

@@ -1,6 +1,6 @@
-#include "module/api_version.h"
+#include "shell/api_version.h"
 
-#include "module/entry.h"
+#include "shell/entry.h"
 
 const ModuleIdentification kModuleIdentification = {
     {'O', 'R', 'M', 'A', 'H', 'Y', 'P', 'L'}, kSkipIdentificationMixing, 0u, 1u};

@@ -1,7 +1,7 @@
 // The library entry of the module DLL.
 #include <windows.h>
 
-#include "module/module_state.h"
+#include "shell/module_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     switch (reason) {
