@@ -3,6 +3,7 @@
 #include <new>
 
 #include "handles.h"
+#include "host_testing/controls.h"
 
 using oxc::as;
 using oxc::handle;
@@ -40,13 +41,13 @@ OxcStatus oxcObjectSetExtendedData(OxcObject* o, const OxcResultBuffer* list) {
 int32_t oxcObjectExtendedDataBytes(const OxcObject* o) { return as<OxDbObject>(o)->extendedDataBytes(); }
 bool oxcExtendedDataOutOfMemory() { return oxdbExtendedDataOutOfMemory(); }
 void oxcObjectSetOpenFailure(OxcObject* o, OxcStatus status) {
-    as<OxDbObject>(o)->setOpenFailure(static_cast<Orma::ErrorStatus>(status));
+    oxdbSetOpenFailure(as<OxDbObject>(o), static_cast<Orma::ErrorStatus>(status));
 }
 void oxcObjectSetCloseFailure(OxcObject* o, OxcStatus status) {
-    as<OxDbObject>(o)->setCloseFailure(static_cast<Orma::ErrorStatus>(status));
+    oxdbSetCloseFailure(as<OxDbObject>(o), static_cast<Orma::ErrorStatus>(status));
 }
 void oxcObjectOpenStats(const OxcObject* o, OxcOpenStats* stats) {
-    const OxDbOpenStats now = as<OxDbObject>(o)->openStats();
+    const OxDbOpenStats now = oxdbOpenStats(as<OxDbObject>(o));
     *stats = OxcOpenStats{now.opensForRead, now.opensForWrite, now.closes, now.refusedOpens, now.readers, now.writer};
 }
 OxcObjectId oxcBlockReferenceBlockTableRecord(const OxcObject* reference) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "handles.h"
+#include "host_testing/controls.h"
 
 using oxc::as;
 using oxc::handle;
@@ -152,12 +153,12 @@ void oxcHeapStats(const OxcHeap* heap, OxcHeapStats* stats) {
                           now.badFrees};
 }
 void oxcHeapFailAllocation(OxcHeap* heap, int64_t nth, bool andAllAfter) {
-    oxc::heap(heap)->failAllocation(nth, andAllAfter);
+    oxutFailAllocation(oxc::heap(heap), nth, andAllAfter);
 }
 int64_t oxcHeapAllocationCallsSinceInjection(const OxcHeap* heap) {
-    return oxc::heap(heap)->allocationCallsSinceInjection();
+    return oxutAllocationCallsSinceInjection(oxc::heap(heap));
 }
-OxcHeap* oxcFindHeap(const char* name) { return oxc::handle(OxHeap::find(name)); }
+OxcHeap* oxcFindHeap(const char* name) { return oxc::handle(oxutFindHeap(name)); }
 
 // --- Printing, the fatal stop, statuses ----------------------------------------------------------
 

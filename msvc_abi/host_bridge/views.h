@@ -14,6 +14,11 @@
 #include "host/database.h"
 #include "host/runtime.h"
 
+// This side's inside of a database: the host's database, which `m` points at.
+struct OxDbDatabase::Impl {
+    static OxcDatabase* hostOf(const OxDbDatabase* database) { return reinterpret_cast<OxcDatabase*>(database->m); }
+};
+
 namespace bridge {
 
 /// The host object `object` stands for: the one its view or twin is paired with, else the
@@ -45,7 +50,7 @@ void connectForeignObjects();
 
 /// The host database a view of one holds (in its `m`).
 inline OxcDatabase* hostOf(const OxDbDatabase* database) {
-    return database != nullptr ? reinterpret_cast<OxcDatabase*>(database->impl()) : nullptr;
+    return database != nullptr ? OxDbDatabase::Impl::hostOf(database) : nullptr;
 }
 
 /// For the constructors of OxDbDatabase and OxHeap: the host object a view being made on this
