@@ -27,7 +27,7 @@
 #include <thread>
 
 #include "bench_world.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "testing/allocation_hook.h"
 #include "testing/loaded_module.h"
 #include "testing/paths.h"

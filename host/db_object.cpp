@@ -6,7 +6,7 @@
 #include <new>
 
 #include "db_impl.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "internal.h"
 
 namespace {
@@ -364,7 +364,7 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
 
 std::int32_t OxDbObject::extendedDataBytes() const { return m->xdata ? readAt<BlockHeader>(m->xdata).bytes : 0; }
 
-// --- Test controls (host_testing/controls.h) ---------------------------------------------------
+// --- Test controls (host_controls/controls.h) ---------------------------------------------------
 
 void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).openFailure = status; }
 void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).closeFailure = status; }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 
 // glibc 2.32 and later say whether the process has a single thread.
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
@@ -488,7 +488,7 @@ std::int64_t OxHeap::heldBytes() const {
     return m->held;
 }
 
-// --- Test controls (host_testing/controls.h) ---------------------------------------------------
+// --- Test controls (host_controls/controls.h) ---------------------------------------------------
 
 void oxutFailAllocation(OxHeap* heap, std::int64_t nth, bool andAllAfter) {
     OxHeap::Impl& h = OxHeap::Impl::of(*heap);

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "handles.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 
 using oxc::as;
 using oxc::handle;

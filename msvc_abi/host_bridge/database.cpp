@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "views.h"
 
 using bridge::hostDbObject;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "views.h"
 
 namespace {
@@ -64,7 +64,7 @@ OxHeap::Stats OxHeap::stats() const {
     return Stats{now.liveBlocks, now.liveBytes, now.allocations, now.frees, now.refusedAllocations, now.badFrees};
 }
 
-// --- Test controls (host_testing/controls.h) -----------------------------------------------------
+// --- Test controls (host_controls/controls.h) -----------------------------------------------------
 
 // This side's inside of a heap: the host's heap, which `m` points at.
 struct OxHeap::Impl {

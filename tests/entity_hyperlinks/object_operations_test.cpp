@@ -6,7 +6,7 @@
 #include <string>
 
 #include "extension_fixture.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "testing/cases/object_cases.h"
 #include "testing/failure_context.h"
 #include "testing/print_capture.h"

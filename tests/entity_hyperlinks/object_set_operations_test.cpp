@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "extension_fixture.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "testing/cases/set_cases.h"
 #include "testing/print_capture.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "host/database.h"
+#include "host_controls/controls.h"
 #include "db_test_support.h"
-#include "host_testing/controls.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/heap.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 
 namespace {
 

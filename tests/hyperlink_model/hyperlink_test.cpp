@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "support/heap.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "drawing/drawing_file.h"
 #include "drawing/handle_text.h"
 #include "drawing/opened_object.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "hyperlink_operations.h"
 #include "testing/failure_context.h"
 #include "testing/loaded_module.h"

@@ -26,7 +26,7 @@
 #include "entity_hyperlinks/record.h"
 #include "host/database.h"
 #include "host/runtime.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"

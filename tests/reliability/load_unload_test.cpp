@@ -9,7 +9,7 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "testing/failure_context.h"
 #include "testing/loaded_module.h"
 

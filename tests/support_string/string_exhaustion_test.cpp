@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "host_controls/controls.h"
 #include "support/string.h"
 #include "string_heap_fixture.h"
-#include "host_testing/controls.h"
 
 namespace {
 

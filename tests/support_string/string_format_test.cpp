@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "string_heap_fixture.h"
 #include "support/format_estimate.h"
 #include "support/multibyte.h"

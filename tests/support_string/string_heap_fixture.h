@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "support/heap.h"
 #include "support/string.h"
 

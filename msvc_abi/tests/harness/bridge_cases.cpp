@@ -9,10 +9,10 @@
 #include "host_c/oxhost_c.h"
 #include "host/database.h"
 #include "host/runtime.h"
+#include "host_controls/controls.h"
 #include "msvc_abi/oxhost_msvc.h"
 #include "testing/cases/rows.h"
 #include "values.h"
-#include "host_testing/controls.h"
 
 namespace {
 

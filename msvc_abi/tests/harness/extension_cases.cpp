@@ -9,7 +9,7 @@
 
 #include "checks.h"
 #include "extension_fixture.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "testing/cases/object_cases.h"
 #include "testing/cases/record_cases.h"
 #include "testing/cases/set_cases.h"

@@ -7,7 +7,7 @@
 
 #include "checks.h"
 #include "entity_hyperlinks/record.h"
-#include "host_testing/controls.h"
+#include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
 #include "shell/module_state.h"

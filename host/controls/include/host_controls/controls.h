@@ -1,7 +1,7 @@
 // The host stand-in's test controls: failures injected into opens, closes and heap
 // allocations, the counts of an object's opens and closes, and heaps found by name. The host
 // library carries them, but no installed header declares them and no real host has them: only
-// tests and benchmarks build against this header (the target oxhost_testing).
+// tests and benchmarks build against this header (the target oxhost_controls).
 // Threads: as the object or heap they are given: an object on its database's thread, a heap
 // from any thread.
 #pragma once
