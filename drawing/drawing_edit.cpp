@@ -4,6 +4,7 @@
 #include "drawing/drawing_edit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,12 +12,15 @@
 #include <new>
 
 #include "save_file_system.h"
-#include "save_test_hook.h"
 #include "text/message_text.h"
 #include "whole_file.h"
 #include "write_drawing.h"
 
 namespace {
+
+// The observer of saves (save_observer.h), or null. Constant-initialized, so that a program's
+// own initialization may set it before main.
+std::atomic<SaveObserver*> gSaveObserver{nullptr};
 
 // How long a rename may be retried on Windows while another program holds the drawing open.
 constexpr auto kRenameRetryTime = std::chrono::seconds(2);
@@ -117,19 +121,19 @@ DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& targe
 
 }  // namespace
 
+void observeSaves(SaveObserver* observer) { gSaveObserver.store(observer, std::memory_order_release); }
+
+SaveObserver* saveObserver() { return gSaveObserver.load(std::memory_order_acquire); }
+
 bool writeTemporaryBytes(const FileContent& content,
                          const std::function<std::size_t(const char*, std::size_t, std::string&)>& writeSome,
                          const std::string& diskFull, std::string& error) {
-    const SaveTestHook hook = saveTestHook();
-    const bool stopping = hook.action == SaveTestHook::Action::kKillAfterBytes ||
-                          hook.action == SaveTestHook::Action::kFailAfterBytes;
+    SaveObserver* const observer = saveObserver();
     std::uint64_t total = 0;
     bool failed = false;
     auto put = [&](const char* data, std::size_t size) {
         if (failed) return false;
-        std::size_t allowed = size;
-        const bool stops = stopping && total + size >= hook.bytes;
-        if (stops) allowed = static_cast<std::size_t>(hook.bytes - total);
+        const std::size_t allowed = observer != nullptr ? std::min(size, observer->bytesToWrite(total, size)) : size;
         for (std::size_t written = 0; written < allowed;) {
             const std::size_t n = writeSome(data + written, allowed - written, error);
             if (n == 0) {
@@ -139,8 +143,8 @@ bool writeTemporaryBytes(const FileContent& content,
             written += n;
         }
         total += allowed;
-        if (stops && hook.action == SaveTestHook::Action::kKillAfterBytes) killThisProcess();
-        if (stops && allowed < size) {
+        if (observer != nullptr) observer->bytesWritten(total);
+        if (allowed < size) {
             error = diskFull;
             failed = true;
             return false;

@@ -10,7 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "drawing/save_observer.h"
+
 using SaveClock = std::chrono::steady_clock;
+
+/// The observer observeSaves set (save_observer.h), or null: replaceFile tells it the moments
+/// of a save.
+SaveObserver* saveObserver();
 
 /// The file a save writes, and what the save must keep of it.
 struct SaveTarget {
@@ -90,9 +96,10 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
 
 /// For the platforms' replaceFile: writes what `content` gives through `writeSome`, which
 /// writes a part of what it is given and returns how much (0, with the reason in its last
-/// argument, when it fails), as far as the test hook lets it (save_test_hook.h). False, with
-/// `error`, when the write failed (`error` empty when the content stopped by itself);
-/// `diskFull` is the platform's text for a full disk, as the hook's failure gives.
+/// argument, when it fails), as far as the observer of saves lets it (save_observer.h). False,
+/// with `error`, when the write failed (`error` empty when the content stopped by itself);
+/// `diskFull` is the platform's text for a full disk, which a write the observer cuts short
+/// fails with.
 bool writeTemporaryBytes(const FileContent& content,
                          const std::function<std::size_t(const char*, std::size_t, std::string&)>& writeSome,
                          const std::string& diskFull, std::string& error);

@@ -21,7 +21,6 @@
 #endif
 
 #include "drawing/save_names.h"
-#include "save_test_hook.h"
 #include "text/message_text.h"
 
 namespace {
@@ -373,7 +372,8 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
         problem = "cannot write the temporary file " + printablePath(temporary.name()) + ": " + errorText(errno);
         return ReplaceResult::kFailed;
     }
-    if (saveTestHook().action == SaveTestHook::Action::kKillBeforeRename) killThisProcess();
+    SaveObserver* const observer = saveObserver();
+    if (observer != nullptr) observer->reached(SaveMoment::kWritten);
     const bool placed = replaceExisting ? rename(temporary.path().c_str(), target.path.c_str()) == 0
                                         : placeWhereNoFileIs(temporary.path(), target.path);
     if (!placed) {
@@ -384,7 +384,7 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
         return ReplaceResult::kFailed;
     }
     temporary.renamed();
-    if (saveTestHook().action == SaveTestHook::Action::kKillAfterRename) killThisProcess();
+    if (observer != nullptr) observer->reached(SaveMoment::kPlaced);
     // The rename is durable only once the folder is.
     const int folder = open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 || (fsync(folder) != 0 && errno != EINVAL && errno != ENOTSUP)) {

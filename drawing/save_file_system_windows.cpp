@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "drawing/save_names.h"
-#include "save_test_hook.h"
 #include "text/message_text.h"
 
 namespace {
@@ -267,7 +266,8 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
         problem = "cannot write the temporary file " + printablePath(temporary.name()) + ": " + errorText(GetLastError());
         return ReplaceResult::kFailed;
     }
-    if (saveTestHook().action == SaveTestHook::Action::kKillBeforeRename) killThisProcess();
+    SaveObserver* const observer = saveObserver();
+    if (observer != nullptr) observer->reached(SaveMoment::kWritten);
     // A reader that has the drawing open keeps it from being replaced; it lets go soon.
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
@@ -288,6 +288,6 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
         sleepUntilNextTry(deadline, pause);
     }
     temporary.renamed();
-    if (saveTestHook().action == SaveTestHook::Action::kKillAfterRename) killThisProcess();
+    if (observer != nullptr) observer->reached(SaveMoment::kPlaced);
     return ReplaceResult::kReplaced;
 }
