@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/drawing_edit.h"
+#include "drawing/drawing_edit.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <limits>
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/opened_object.h"
-#include "linkcheck/result_cache.h"
 #include "command_support.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
+#include "linkcheck/result_cache.h"
 
 namespace fs = std::filesystem;
 
