@@ -87,19 +87,27 @@ void addLinkCheckOptions(CLI::App* command, LinkCheckSettings& settings) {
     command->add_option("--base", settings.base, "The folder relative paths are found from (default: the drawing's folder)");
     command->add_option("--map", settings.maps,
                         "PREFIX=DIR: Windows paths that start with PREFIX (a drive or a share) are looked up in DIR; repeatable");
-    command->add_flag("--online", settings.online, "Also check http, https and ftp targets over the network");
+    CLI::Option* online =
+        command->add_flag("--online", settings.online, "Also check http, https and ftp targets over the network");
+    // The options of the online check mean nothing without it.
     command->add_option("--max-concurrency", settings.maxConcurrency, "With --online: requests at once (default 16)")
-        ->check(CLI::Range(static_cast<std::size_t>(1), static_cast<std::size_t>(256)));
+        ->check(CLI::Range(static_cast<std::size_t>(1), static_cast<std::size_t>(256)))
+        ->needs(online);
     command->add_option("--timeout", settings.timeoutSeconds,
                         "With --online: seconds a request may take from when it is sent (default 20)")
-        ->check(CLI::Range(0.001, 3600.0));
-    command->add_flag("--insecure", settings.insecure, "With --online: do not verify TLS certificates");
+        ->check(CLI::Range(0.001, 3600.0))
+        ->needs(online);
+    command->add_flag("--insecure", settings.insecure, "With --online: do not verify TLS certificates")->needs(online);
     command->add_option("--accept", settings.accept,
-                        "With --online: the statuses that count as working (default 200..299), e.g. 200..299,403");
-    command->add_option("--cache", settings.cacheFile,
-                        "With --online: a file of working results kept between runs and reused while young enough");
+                        "With --online: the statuses that count as working (default 200..299), e.g. 200..299,403")
+        ->needs(online);
+    CLI::Option* cache =
+        command->add_option("--cache", settings.cacheFile,
+                            "With --online: a file of working results kept between runs and reused while young enough")
+            ->needs(online);
     command->add_option("--max-cache-age", settings.maxCacheAge,
-                        "With --cache: how old a kept result may be (default 1d; s, m, h, d)");
+                        "With --cache: how old a kept result may be (default 1d; s, m, h, d)")
+        ->needs(cache);
 }
 
 bool linkCheckOptionsFor(const std::string& file, const LinkCheckSettings& settings, TargetCheckOptions& targets,

@@ -15,6 +15,9 @@
 #include "target_cases.h"
 #include "test_server.h"
 #include "testing/failure_context.h"
+#if !defined(_WIN32)
+#include "terminal_child.h"
+#endif
 
 namespace {
 
@@ -168,11 +171,12 @@ TEST_F(LinkCasesCli, BadOptionsAreRefusedNamingThem) {
     const std::string file = writeScratch("one.json", drawingOf({"a.pdf"}));
     const OptionRefusal refusals[] = {
         {"control", {}, nullptr},
-        {"accept", {"--accept", "200..abc"},
+        {"online_option_without_online", {"--timeout", "5"}, "--timeout requires --online\nRun with --help for more information.\n"},
+        {"accept", {"--online", "--accept", "200..abc"},
          "orma: --accept 200..abc: \"200..abc\" is not a status or a range of them from 100 to 599 (for example "
          "200..299,403)\n"},
         {"map", {"--map", "plans"}, "orma: --map plans: not PREFIX=DIR (for example 'P:\\=/mnt/projects/')\n"},
-        {"cache_age", {"--max-cache-age", "soon"},
+        {"cache_age", {"--online", "--cache", "c.cache", "--max-cache-age", "soon"},
          "orma: --max-cache-age soon: not an age (seconds, or a number with s, m, h or d: 90s, 30m, 12h, 1d)\n"},
     };
     for (const OptionRefusal& r : refusals) {
@@ -249,6 +253,23 @@ TEST_F(LinkCasesCli, TheReportShowsTheResponsesOfAnOnlineCheck) {
 }
 
 #if !defined(_WIN32)
+TEST_F(LinkCasesCli, AProgressLineOnATerminalCountsTheAddressesAsked) {
+    SharedFolder folder = sharedFolder("cli_progress");
+    TestServer server(folder, TestServer::Options());
+    ASSERT_TRUE(server.ok()) << server.problem();
+    const std::string file = writeScratch(
+        "progress.json", drawingOf({server.url("/counted/p1"), server.url("/counted/p2"), server.url("/counted/p1")}));
+    const TerminalRun shown = runWithTerminal(ormaProgram(), {"check", file, "--online"}, mScratch);
+    EXPECT_EQ(shown.exitCode, 0) << shown.terminal;
+    EXPECT_NE(shown.terminal.find("\rorma: 2 of 2 web addresses asked"), std::string::npos) << shown.terminal;
+    // Erased at the end: spaces over it, and back to the start of the line.
+    ASSERT_FALSE(shown.terminal.empty());
+    EXPECT_EQ(shown.terminal.back(), '\r');
+    const TerminalRun json = runWithTerminal(ormaProgram(), {"check", file, "--online", "--json"}, mScratch);
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.terminal, "") << "never with --json";
+}
+
 TEST_F(LinkCasesCli, ADrawingReachedThroughALinkFindsNamesBesideItsRealFile) {
     fs::create_directories(fs::path(mScratch) / "real");
     fs::create_directories(fs::path(mScratch) / "b");
