@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
 
 class OrmaCliTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-
 
     /// Runs orma with `arguments`; line ends of both streams are normalised to "\n".
     ChildResult orma(const std::vector<std::string>& arguments, const ChildOptions& options = ChildOptions()) const;
@@ -34,7 +34,6 @@ protected:
     static std::string fixturePath(const std::string& name);
     /// The orma program built beside the test.
     static std::string ormaProgram();
-    static std::string readBytes(const std::string& path);
     /// Standard output as exactly one JSON document (a failure, and null, when it is not).
     static nlohmann::json document(const ChildResult& run);
 
@@ -49,6 +48,3 @@ nlohmann::json link(const std::string& name, const std::string& description, con
 /// block definition (null otherwise).
 nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const std::string& readFrom, int index,
                      const std::string& objectClass, const nlohmann::json& blockName = nullptr);
-
-/// Prints a run for a failure message.
-std::string describeRun(const ChildResult& run);
