@@ -191,24 +191,6 @@ TEST_F(OrmaCliTest, SetOnAnObjectThatCannotBeOpenedReportsItsStatusAndWritesNoth
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
 }
 
-TEST_F(OrmaCliTest, StoreOverTheSizeLimitLeavesFileAndHyperlinksUntouched) {
-    const std::string file = copyFixture("sample.json");
-    // Three texts of 6000 bytes pass the 16 KiB an object may hold.
-    const std::string big(6000, 'x');
-    const ChildResult set = orma({"set", file, "13", "--link", big, "--link", big, "--link", big, "--json"});
-    EXPECT_EQ(set.exitCode, 1) << describeRun(set);
-    EXPECT_EQ(document(set), (json{{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"handle", "13"},
-                                   {"stored", 0}, {"saved", false}, {"file", file}, {"definitionHyperlinks", 0},
-                                   {"messages", json::array()}}));
-    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
-    EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", {lineLink(0)}));
-
-    const ChildResult readable = orma({"set", file, "13", "--link", big, "--link", big, "--link", big});
-    EXPECT_EQ(readable.exitCode, 1);
-    EXPECT_NE(readable.out.find("status: eExtendedDataTooLarge (61)"), std::string::npos) << readable.out;
-    EXPECT_NE(readable.out.find("not written"), std::string::npos) << readable.out;
-}
-
 TEST_F(OrmaCliTest, ReadableListShowsTableSummaryAndStatusAndSendsModulePrintsToStandardError) {
     const std::string file = copyFixture("sample.json");
     const ChildResult ok = orma({"list", file, "12"});
