@@ -41,6 +41,14 @@ std::string OrmaCliTest::ormaProgram() {
 #endif
 }
 
+std::string OrmaCliTest::ormaSaveStopsProgram() {
+#if defined(_WIN32)
+    return programDirectory() + "orma_save_stops.exe";
+#else
+    return programDirectory() + "orma_save_stops";
+#endif
+}
+
 void OrmaCliTest::SetUp() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -59,6 +67,12 @@ void OrmaCliTest::TearDown() {
 
 ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments, const ChildOptions& options) const {
     return normalised(runChild(ormaProgram(), arguments, mScratch, options));
+}
+
+ChildResult OrmaCliTest::ormaStoppingSaves(const std::string& stop, const std::vector<std::string>& arguments) const {
+    ChildOptions options;
+    options.environment = {{"ORMA_SAVE_STOP", stop}};
+    return normalised(runChild(ormaSaveStopsProgram(), arguments, mScratch, options));
 }
 
 ChildResult OrmaCliTest::ormaAsWritten(const std::vector<std::string>& arguments) const {
