@@ -15,9 +15,6 @@
 #include "target_cases.h"
 #include "test_server.h"
 #include "testing/failure_context.h"
-#if !defined(_WIN32)
-#include "terminal_child.h"
-#endif
 
 namespace {
 
@@ -259,15 +256,17 @@ TEST_F(LinkCasesCli, AProgressLineOnATerminalCountsTheAddressesAsked) {
     ASSERT_TRUE(server.ok()) << server.problem();
     const std::string file = writeScratch(
         "progress.json", drawingOf({server.url("/counted/p1"), server.url("/counted/p2"), server.url("/counted/p1")}));
-    const TerminalRun shown = runWithTerminal(ormaProgram(), {"check", file, "--online"}, mScratch);
-    EXPECT_EQ(shown.exitCode, 0) << shown.terminal;
-    EXPECT_NE(shown.terminal.find("\rorma: 2 of 2 web addresses asked"), std::string::npos) << shown.terminal;
+    ChildOptions onTerminal = direct();
+    onTerminal.errorOnTerminal = true;
+    const ChildResult shown = runChild(ormaProgram(), {"check", file, "--online"}, mScratch, onTerminal);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.err.find("\rorma: 2 of 2 web addresses asked"), std::string::npos) << shown.err;
     // Erased at the end: spaces over it, and back to the start of the line.
-    ASSERT_FALSE(shown.terminal.empty());
-    EXPECT_EQ(shown.terminal.back(), '\r');
-    const TerminalRun json = runWithTerminal(ormaProgram(), {"check", file, "--online", "--json"}, mScratch);
+    ASSERT_FALSE(shown.err.empty());
+    EXPECT_EQ(shown.err.back(), '\r');
+    const ChildResult json = runChild(ormaProgram(), {"check", file, "--online", "--json"}, mScratch, onTerminal);
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.terminal, "") << "never with --json";
+    EXPECT_EQ(json.err, "") << "never with --json";
 }
 
 TEST_F(LinkCasesCli, ADrawingReachedThroughALinkFindsNamesBesideItsRealFile) {
