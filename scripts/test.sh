@@ -7,15 +7,27 @@
 #   scripts/test.sh native     only the named ones (native asan tsan windows windows-msvc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
 
+known=(native asan tsan windows windows-msvc)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(native asan tsan windows windows-msvc)
+[ ${#stages[@]} -eq 0 ] && stages=("${known[@]}")
+
+# Whether the first argument is one of the others.
+one_of() { local word=$1 s; shift; for s in "$@"; do [ "$s" = "$word" ] && return 0; done; return 1; }
+
+# A stage this command does not know is refused before anything is installed or built.
+for stage in "${stages[@]}"; do
+  if ! one_of "$stage" "${known[@]}"; then
+    echo "test.sh: unknown stage '$stage'; the stages are: ${known[*]}" >&2
+    exit 2
+  fi
+done
+source scripts/setup.sh
 jobs=$(nproc)
 fuzz_seconds=${ORMA_FUZZ_SECONDS:-60}
 timings=()
 
-want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
+want() { one_of "$1" "${stages[@]}"; }
 
 timed() {
   local name=$1 start=$SECONDS
@@ -64,7 +76,7 @@ windows_msvc() { build_and_test windows-msvc; }
 timed setup orma_install "${ORMA_NATIVE_PACKAGES[@]}" \
   $(want windows && echo "${ORMA_WINDOWS_PACKAGES[@]}") \
   $(want windows-msvc && echo "${ORMA_WINDOWS_PACKAGES[@]}" "${ORMA_MSVC_ABI_PACKAGES[@]}")
-for stage in native asan tsan windows windows-msvc; do
+for stage in "${known[@]}"; do
   if want "$stage"; then timed "$stage" "${stage//-/_}"; fi
 done
 
