@@ -23,9 +23,11 @@ for stage in "${stages[@]}"; do
   fi
 done
 source scripts/setup.sh
-jobs=$(nproc)
 fuzz_seconds=${ORMA_FUZZ_SECONDS:-60}
 timings=()
+# Builds and tests run as many at a time as the machine has cores, unless these say otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 want() { one_of "$1" "${stages[@]}"; }
 
@@ -37,11 +39,12 @@ timed() {
   timings+=("$(printf '%-12s %4ds' "$name" $((SECONDS - start)))")
 }
 
+# A configuration's workflow preset (CMakePresets.json) configures, builds and tests it. Its
+# tests need nothing around them: the ThreadSanitizer tests run through cmake/without_aslr.sh,
+# and the Windows tests start and stop their wine server in their own fixtures (cmake/wine.cmake).
 build_and_test() {
   local preset=$1
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  cmake --workflow --preset "$preset"
   # A test that cannot run on this machine is skipped and says why; CTest keeps that in its log.
   grep -h " test skipped: " "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
 }
@@ -54,21 +57,8 @@ asan() {
   scripts/run_fuzzers.sh build/asan "$fuzz_seconds"
 }
 
-tsan() {
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs"
-  # The race detector cannot start with the kernel's wider address-space randomisation.
-  local bits
-  bits=$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)
-  if [ "$bits" -gt 28 ]; then
-    setarch "$(uname -m)" -R ctest --preset tsan -j "$jobs"
-  else
-    ctest --preset tsan -j "$jobs"
-  fi
-}
+tsan() { build_and_test tsan; }
 
-# The wine server the Windows tests run under is started and stopped by the tests' own fixtures
-# (cmake/wine.cmake), so these are the same as for the others.
 windows() { build_and_test windows; }
 
 windows_msvc() { build_and_test windows-msvc; }
