@@ -30,8 +30,9 @@ function(orma_sanitize target)
   set(options "-fsanitize=${sanitizers}" -fno-omit-frame-pointer)
   if("undefined" IN_LIST ORMA_SANITIZE)
     # Every finding stops the program, so that a test cannot pass over one. The dynamic-type
-    # check is left out: it needs the type information of classes the module and the host
-    # share across shared libraries with hidden visibility.
+    # check is left out: it needs the type information of every class it checks a call on, and
+    # a program that calls the module through its public class (orma) has none of that class's;
+    # it is defined in the module alone.
     list(APPEND options -fno-sanitize-recover=all "$<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=vptr>")
   endif()
   target_compile_options(${target} PRIVATE ${options})
