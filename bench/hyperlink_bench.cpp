@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "bench_world.h"
+#include "host_controls/controls.h"
 #include "testing/allocation_hook.h"
 #include "testing/loaded_module.h"
 #include "testing/paths.h"
@@ -39,7 +40,7 @@ namespace {
 }
 
 OxHeap& stringHeap() {
-    OxHeap* heap = OxHeap::find("Smallkit");
+    OxHeap* heap = oxutFindHeap("Smallkit");
     if (heap == nullptr) fail("the module's string heap \"Smallkit\" is not there");
     return *heap;
 }

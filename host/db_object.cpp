@@ -6,6 +6,7 @@
 #include <new>
 
 #include "db_impl.h"
+#include "host_controls/controls.h"
 #include "internal.h"
 
 namespace {
@@ -247,7 +248,7 @@ Orma::ErrorStatus OxDbObject::close() {
     else
         --m->readers;
     ++m->closes;
-    if (!m->isOpen()) --m->database->impl()->openObjects;
+    if (!m->isOpen()) --OxDbDatabase::Impl::of(*m->database).openObjects;
     return m->closeFailure;
 }
 
@@ -291,7 +292,7 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
     // data refuses the list before a name that is not registered does, wherever each stands.
     std::size_t numGroups = 0;
     bool unregistered = false;
-    const OxDbDatabase::Impl* const db = m->database ? m->database->impl() : nullptr;
+    const OxDbDatabase::Impl* const db = m->database ? &OxDbDatabase::Impl::of(*m->database) : nullptr;
     for (const ResultBuffer* n = list; n; n = n->next) {
         const OxXd::ValueType type = OxXd::valueTypeOf(n->type);
         if (type == OxXd::ValueType::kNone) return Orma::eBadExtendedData;
@@ -363,12 +364,14 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
 
 std::int32_t OxDbObject::extendedDataBytes() const { return m->xdata ? readAt<BlockHeader>(m->xdata).bytes : 0; }
 
-void OxDbObject::setOpenFailure(Orma::ErrorStatus status) { m->openFailure = status; }
-void OxDbObject::setCloseFailure(Orma::ErrorStatus status) { m->closeFailure = status; }
+// --- Test controls (host_controls/controls.h) ---------------------------------------------------
 
-OxDbOpenStats OxDbObject::openStats() const {
-    return OxDbOpenStats{m->opensForRead, m->opensForWrite, m->closes,
-                         m->refusedOpens, m->readers,     m->writer};
+void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).openFailure = status; }
+void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).closeFailure = status; }
+
+OxDbOpenStats oxdbOpenStats(const OxDbObject* object) {
+    const OxDbObject::Impl& o = OxDbObject::Impl::of(*object);
+    return OxDbOpenStats{o.opensForRead, o.opensForWrite, o.closes, o.refusedOpens, o.readers, o.writer};
 }
 
 // --- The built-in object classes -------------------------------------------------------------

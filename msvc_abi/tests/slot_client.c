@@ -15,7 +15,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "msvc_abi/oxhost_msvc.h"
 #include "msvc_abi/operation_slots.h"
 

@@ -9,8 +9,8 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
-#include "module/api_version.h"
-#include "module/entry.h"
+#include "shell/api_version.h"
+#include "shell/entry.h"
 #include "module/hyperlink_pe.h"
 #include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "testing/failure_context.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-#include "host/drawing/drawing_edit.h"
+#include "drawing/drawing_edit.h"
 #include "orma_runner.h"
 #include "testing/failure_context.h"
 

@@ -43,6 +43,14 @@ std::string OrmaCliTest::ormaProgram() {
 #endif
 }
 
+std::string OrmaCliTest::ormaSaveStopsProgram() {
+#if defined(_WIN32)
+    return programDirectory() + "orma_save_stops.exe";
+#else
+    return programDirectory() + "orma_save_stops";
+#endif
+}
+
 void OrmaCliTest::SetUp() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -61,6 +69,12 @@ void OrmaCliTest::TearDown() {
 
 ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments, const ChildOptions& options) const {
     return normalised(runChild(ormaProgram(), arguments, mScratch, options));
+}
+
+ChildResult OrmaCliTest::ormaStoppingSaves(const std::string& stop, const std::vector<std::string>& arguments) const {
+    ChildOptions options;
+    options.environment = {{"ORMA_SAVE_STOP", stop}};
+    return normalised(runChild(ormaSaveStopsProgram(), arguments, mScratch, options));
 }
 
 ChildResult OrmaCliTest::ormaAsWritten(const std::vector<std::string>& arguments) const {

@@ -16,9 +16,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-
     /// Runs orma with `arguments`; line ends of both streams are normalised to "\n".
     ChildResult orma(const std::vector<std::string>& arguments, const ChildOptions& options = ChildOptions()) const;
+    /// Runs the test build of orma with `arguments`, its saves stopped where `stop` says
+    /// (save_stops.cpp); as orma().
+    ChildResult ormaStoppingSaves(const std::string& stop, const std::vector<std::string>& arguments) const;
     /// Runs orma with `arguments`; both streams as orma wrote them.
     ChildResult ormaAsWritten(const std::vector<std::string>& arguments) const;
     /// Starts orma with `arguments` and returns while it runs; wait() gives what orma() gives.
@@ -34,6 +36,8 @@ protected:
     static std::string fixturePath(const std::string& name);
     /// The orma program built beside the test.
     static std::string ormaProgram();
+    /// The test build of orma beside it, orma_save_stops.
+    static std::string ormaSaveStopsProgram();
     static std::string readBytes(const std::string& path);
     /// Standard output as exactly one JSON document (a failure, and null, when it is not).
     static nlohmann::json document(const ChildResult& run);

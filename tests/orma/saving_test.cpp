@@ -20,8 +20,8 @@
 #include <unistd.h>
 #endif
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/save_names.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/save_names.h"
 #include "orma_runner.h"
 #include "testing/failure_context.h"
 
@@ -243,9 +243,9 @@ TEST_F(SavingTest, AKilledSaveLeavesTheOldOrTheNewDrawingWhole) {
     }
 
     struct KillPoint {
-        std::string hook;
-        std::size_t bytes;     // written before the kill
-        bool renamed;          // the new document is in place
+        std::string stop;   // where the test build of orma kills the save
+        std::size_t bytes;  // written before the kill
+        bool renamed;       // the new document is in place
     };
     std::vector<KillPoint> points;
     const std::size_t size = newDocument.size();
@@ -260,11 +260,9 @@ TEST_F(SavingTest, AKilledSaveLeavesTheOldOrTheNewDrawingWhole) {
     std::vector<std::string> arguments = edit;
     arguments[1] = file;
     for (const KillPoint& point : points) {
-        const FailureContext context(point.hook);
+        const FailureContext context(point.stop);
         writeScratch("drawing.json", oldDocument);
-        ChildOptions options;
-        options.environment = {{"ORMA_TEST_HOOK_SAVE", point.hook}};
-        const ChildResult killed = orma(arguments, options);
+        const ChildResult killed = ormaStoppingSaves(point.stop, arguments);
         EXPECT_TRUE(killed.killed) << describeRun(killed);
         EXPECT_EQ(killed.out, "") << "a killed save never said it saved";
         EXPECT_EQ(readBytes(file), point.renamed ? newDocument : oldDocument);
@@ -309,7 +307,7 @@ struct FileCase {
     int exitCode;        // of "orma set DRAWING 13 --link saved"
     const char* error;   // a part of standard error; "" for none
     std::function<void(const Scene&)> check;
-    const char* hook = nullptr;  // ORMA_TEST_HOOK_SAVE for the save
+    const char* stop = nullptr;  // where the test build of orma stops the save, if it does
     bool asNobody = false;       // the save runs as the user nobody
 };
 
@@ -591,17 +589,17 @@ TEST_P(FilesAroundASave, AreKeptOrRefused) {
     if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
 
     std::vector<std::string> arguments = {"set", scene.drawing, "13", "--link", "saved"};
-    ChildOptions options;
-    if (c.hook != nullptr) options.environment = {{"ORMA_TEST_HOOK_SAVE", c.hook}};
     ChildResult run;
     if (c.asNobody) {
 #if !defined(_WIN32)
         fs::permissions(scene.folder, static_cast<fs::perms>(0777));
         arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", ormaProgram()});
-        run = normalised(runChild("/usr/bin/setpriv", arguments, mScratch, options));
+        run = normalised(runChild("/usr/bin/setpriv", arguments, mScratch));
 #endif
+    } else if (c.stop != nullptr) {
+        run = ormaStoppingSaves(c.stop, arguments);
     } else {
-        run = orma(arguments, options);
+        run = orma(arguments);
     }
     EXPECT_EQ(run.exitCode, c.exitCode) << describeRun(run);
     if (*c.error != '\0') {
