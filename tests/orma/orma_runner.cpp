@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -100,14 +98,8 @@ std::string OrmaCliTest::copyFixture(const std::string& name) const {
 
 std::string OrmaCliTest::writeScratch(const std::string& name, const std::string& bytes) const {
     const std::string path = (fs::path(mScratch) / name).string();
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    writeBytes(path, bytes);
     return path;
-}
-
-std::string OrmaCliTest::readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 nlohmann::json OrmaCliTest::document(const ChildResult& run) {
@@ -133,8 +125,4 @@ nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const 
     hyperlink["class"] = objectClass;
     hyperlink["blockName"] = blockName;
     return hyperlink;
-}
-
-std::string describeRun(const ChildResult& run) {
-    return "exit code " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
 
 class OrmaCliTest : public ::testing::Test {
 protected:
@@ -38,7 +39,6 @@ protected:
     static std::string ormaProgram();
     /// The test build of orma beside it, orma_save_stops.
     static std::string ormaSaveStopsProgram();
-    static std::string readBytes(const std::string& path);
     /// Standard output as exactly one JSON document (a failure, and null, when it is not).
     static nlohmann::json document(const ChildResult& run);
 
@@ -53,6 +53,3 @@ nlohmann::json link(const std::string& name, const std::string& description, con
 /// block definition (null otherwise).
 nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const std::string& readFrom, int index,
                      const std::string& objectClass, const nlohmann::json& blockName = nullptr);
-
-/// Prints a run for a failure message.
-std::string describeRun(const ChildResult& run);

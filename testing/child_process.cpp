@@ -1,16 +1,19 @@
-#include "child_process.h"
+#include "testing/child_process.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "testing/files.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -18,29 +21,29 @@ extern char** environ;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
-// "NAME=value" entries: this process's environment with `changes` set over it.
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::vector<std::string> entries;
-    auto changed = [&changes](const std::string& entry) {
-        for (const auto& change : changes)
-            if (entry.compare(0, change.first.size() + 1, change.first + "=") == 0) return true;
-        return false;
+// "NAME=value" entries: this process's environment without the variables `options` leaves out,
+// with its variables set over it.
+std::vector<std::string> environmentFor(const ChildOptions& options) {
+    auto passedOn = [&options](const std::string& entry) {
+        for (const auto& change : options.environment)
+            if (startsWith(entry, change.first + "=")) return false;
+        for (const std::string& start : options.withoutInherited)
+            if (startsWith(entry, start)) return false;
+        return true;
     };
+    std::vector<std::string> entries;
 #if defined(_WIN32)
     char* block = GetEnvironmentStringsA();
     for (const char* entry = block; entry != nullptr && *entry != '\0'; entry += std::strlen(entry) + 1)
-        if (!changed(entry)) entries.push_back(entry);
+        if (passedOn(entry)) entries.push_back(entry);
     if (block != nullptr) FreeEnvironmentStringsA(block);
 #else
     for (char** entry = environ; *entry != nullptr; ++entry)
-        if (!changed(*entry)) entries.push_back(*entry);
+        if (passedOn(*entry)) entries.push_back(*entry);
 #endif
-    for (const auto& change : changes) entries.push_back(change.first + "=" + change.second);
+    for (const auto& change : options.environment) entries.push_back(change.first + "=" + change.second);
     return entries;
 }
 
@@ -84,6 +87,50 @@ HANDLE inheritableFile(const std::string& path, DWORD access, DWORD disposition)
 
 }  // namespace
 
+#if defined(_WIN32)
+struct RunningChild::Terminal {};
+#else
+// A pseudo-terminal and the thread that gathers what appears on it. The terminal's slave end is
+// held open here until the child is gone, so that reading the master never ends early; once
+// every slave end is closed, reading the master fails and the thread ends.
+struct RunningChild::Terminal {
+    int master = -1;
+    int slave = -1;
+    std::string slaveName;
+    std::string shown;
+    std::thread reader;
+
+    bool open() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+        slaveName = ptsname(master);
+        slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+        if (slave < 0) return false;
+        reader = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t got = read(master, buffer, sizeof buffer);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;  // EIO once every slave end is closed
+                shown.append(buffer, static_cast<std::size_t>(got));
+            }
+        });
+        return true;
+    }
+    // What was shown on the terminal, once the child is gone.
+    std::string close() {
+        if (slave >= 0) ::close(slave);
+        slave = -1;
+        if (reader.joinable()) reader.join();
+        return shown;
+    }
+    ~Terminal() {
+        close();
+        if (master >= 0) ::close(master);
+    }
+};
+#endif
+
 RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& scratchDirectory, const ChildOptions& options)
     : mOutPath(scratchDirectory + "/" + options.tag + ".out"), mErrPath(scratchDirectory + "/" + options.tag + ".err") {
@@ -91,7 +138,7 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
         mOutPath = options.standardOutput;
         mCaptureOut = false;
     }
-    std::vector<std::string> environment = environmentWith(options.environment);
+    std::vector<std::string> environment = environmentFor(options);
 #if defined(_WIN32)
     std::string commandLine = quoteArgument(program);
     for (const std::string& argument : arguments) commandLine += " " + quoteArgument(argument);
@@ -122,6 +169,10 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
         mProcess = process.hProcess;
     }
 #else
+    if (options.errorOnTerminal) {
+        mTerminal = std::make_unique<Terminal>();
+        if (!mTerminal->open()) return;
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -141,7 +192,10 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
         posix_spawn_file_actions_addopen(&actions, 1, mOutPath.c_str(),
                                          mCaptureOut ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (mTerminal != nullptr)
+        posix_spawn_file_actions_addopen(&actions, 2, mTerminal->slaveName.c_str(), O_RDWR | O_NOCTTY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     mStarted = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -169,18 +223,34 @@ ChildResult RunningChild::wait() {
         CloseHandle(mProcess);
 #else
         int status = 0;
-        if (waitpid(mPid, &status, 0) == mPid) {
+        pid_t waited;
+        do waited = waitpid(mPid, &status, 0);
+        while (waited < 0 && errno == EINTR);
+        if (waited == mPid) {
             if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-            result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+            result.killed = result.signal == SIGKILL;
         }
 #endif
     }
-    if (mCaptureOut) result.out = readFile(mOutPath);
-    result.err = readFile(mErrPath);
+    if (mCaptureOut) result.out = readBytes(mOutPath);
+#if !defined(_WIN32)
+    if (mTerminal != nullptr) {
+        result.err = mTerminal->close();
+        return result;
+    }
+#endif
+    result.err = readBytes(mErrPath);
     return result;
 }
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& scratchDirectory, const ChildOptions& options) {
     return RunningChild(program, arguments, scratchDirectory, options).wait();
+}
+
+std::string describeRun(const ChildResult& run) {
+    const std::string ending = run.signal != 0 ? "ended by signal " + std::to_string(run.signal)
+                                               : "exit code " + std::to_string(run.exitCode);
+    return ending + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
 }
