@@ -3,8 +3,8 @@
 # build goes on with what is there.
 
 # Packages of the native builds, the benchmarks and the fuzzers; the URL and request library of
-# orma check and report, OpenSSL's tool for the certificate of their tests' TLS server, and the
-# browser their page is tested and measured in.
+# orma check and report, openssl for the hashes of their page's style and script and the
+# certificate of their tests' TLS server, and the browser the page is tested and measured in.
 ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libgtest-dev libgmock-dev
                       libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev clang libclang-rt-14-dev python3
                       libcurl4-openssl-dev openssl chromium chromium-driver python3-selenium)
