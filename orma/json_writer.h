@@ -1,0 +1,71 @@
+// The one writer of orma's JSON documents: values written as they are made, by object, array
+// and key calls, so that a document of a million rows is never held whole, as a tree or as one
+// text. The writer places the commas and colons. Every text, keys included, is written by
+// appendJsonText (host/drawing/json_text.h), the one escape of the project, with bytes that are
+// not UTF-8 replaced by U+FFFD; numbers are written in decimal, as a compact serializer writes
+// them, so that a document reads the same whichever of orma's commands wrote it.
+//
+// Output goes into a text the caller keeps (for what a command prints after a save, made before
+// it since nothing may fail once the drawing is saved), or to a standard stream through a buffer
+// of its own that goes out when it fills, at flush() and when the writer ends; write errors are
+// the stream's, checked as for any output.
+// Throws std::bad_alloc only. Threads: one writer per thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class JsonWriter {
+public:
+    /// Appends to `text`, which must outlive the writer.
+    explicit JsonWriter(std::string& text);
+    /// Writes to `out`, which stays the caller's.
+    explicit JsonWriter(std::FILE* out);
+    /// Flushes what the buffer holds.
+    ~JsonWriter();
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    /// How an array's elements are placed: on one line, or each on a line of its own (the
+    /// closing bracket too, when there is any element), so that a long array reads and diffs well.
+    enum class Lines { kOne, kElementEach };
+
+    /// Values. Inside an object each follows its key(); inside an array the writer separates
+    /// them. A document is one value at the top level, ended by endDocument().
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray(Lines lines = Lines::kOne);
+    JsonWriter& endArray();
+    /// The key of the next member of the object being written.
+    JsonWriter& key(const char* name, std::size_t size);
+    JsonWriter& key(const char* name);
+    JsonWriter& text(const char* text, std::size_t size);
+    JsonWriter& text(const char* text);
+    JsonWriter& text(const std::string& text) { return this->text(text.data(), text.size()); }
+    JsonWriter& integer(std::int64_t value);
+    JsonWriter& boolean(bool value);
+    JsonWriter& null();
+
+    /// Ends the document with a line break and flushes it; every object and array is closed.
+    void endDocument();
+    /// Writes what the buffer holds to the stream (nothing to do for a text).
+    void flush();
+
+private:
+    struct Level {
+        bool object;
+        bool elementLines;
+        std::size_t members;  // values (in an object: keys) written so far
+    };
+    void beforeValue();
+    JsonWriter& spill();
+
+    static constexpr std::size_t kBufferBytes = std::size_t(64) << 10;
+    std::FILE* mFile = nullptr;  // null when writing into a text
+    std::string mBuffer;         // the stream's buffer
+    std::string* mOut;           // the caller's text, or mBuffer
+    std::vector<Level> mLevels;  // the objects and arrays open, outermost first
+};
