@@ -378,8 +378,9 @@ std::vector<FileCase> fileCases() {
                              fs::permissions(scene.file, fs::perms::owner_write, fs::perm_options::add);
                          }});
     }
-    // The fixed name earlier versions used, planted: neither followed nor removed.
-    cases.push_back({"file_at_the_old_temporary_name_is_left_alone", Needs::kNothing,
+    // A file at the drawing's name with ".saving" and no digits, planted: it is no temporary
+    // file of a save, so a save neither follows nor removes it.
+    cases.push_back({"file_at_the_plain_saving_name_is_left_alone", Needs::kNothing,
                      [](Scene& scene) {
                          scene.planted = scene.file + ".saving";
                          writeFile(scene.planted, "someone's file\n");
@@ -388,7 +389,7 @@ std::vector<FileCase> fileCases() {
                          expectSaved(scene);
                          EXPECT_EQ(bytesOf(scene.planted), "someone's file\n");
                      }});
-    cases.push_back({"folder_at_the_old_temporary_name_is_left_alone", Needs::kNothing,
+    cases.push_back({"folder_at_the_plain_saving_name_is_left_alone", Needs::kNothing,
                      [](Scene& scene) {
                          scene.planted = scene.file + ".saving";
                          fs::create_directory(scene.planted);
@@ -492,7 +493,7 @@ std::vector<FileCase> fileCases() {
                          acl.resize(static_cast<std::size_t>(size));
                          EXPECT_EQ(acl, aclGrantingNobody());
                      }});
-    cases.push_back({"symlink_at_the_old_temporary_name_is_not_followed", Needs::kPosix,
+    cases.push_back({"symlink_at_the_plain_saving_name_is_not_followed", Needs::kPosix,
                      [](Scene& scene) {
                          plantVictim(scene);
                          scene.planted = scene.file + ".saving";
