@@ -1,9 +1,11 @@
 #include "json_writer.h"
 
-#include <cassert>
 #include <cstring>
 
-#include "host/drawing/json_text.h"
+JsonKey::JsonKey(const char* name) : mAfterMember(",") {
+    appendJsonText(mAfterMember, name, std::strlen(name), NotUtf8::kReplace);
+    mAfterMember += ':';
+}
 
 JsonWriter::JsonWriter(std::string& text) : mOut(&text) { mLevels.reserve(8); }
 
@@ -13,19 +15,6 @@ JsonWriter::JsonWriter(std::FILE* out) : mFile(out), mOut(&mBuffer) {
 }
 
 JsonWriter::~JsonWriter() { flush(); }
-
-void JsonWriter::beforeValue() {
-    if (mLevels.empty()) return;
-    Level& level = mLevels.back();
-    if (level.object) return;  // its key() placed the comma
-    if (level.members++ > 0) *mOut += ',';
-    if (level.elementLines) *mOut += '\n';
-}
-
-JsonWriter& JsonWriter::spill() {
-    if (mFile != nullptr && mBuffer.size() >= kBufferBytes) flush();
-    return *this;
-}
 
 JsonWriter& JsonWriter::beginObject() {
     beforeValue();
@@ -57,22 +46,13 @@ JsonWriter& JsonWriter::endArray() {
 }
 
 JsonWriter& JsonWriter::key(const char* name, std::size_t size) {
-    assert(!mLevels.empty() && mLevels.back().object);
-    if (mLevels.back().members++ > 0) *mOut += ',';
+    if (afterMember()) *mOut += ',';
     appendJsonText(*mOut, name, size, NotUtf8::kReplace);
     *mOut += ':';
     return *this;
 }
 
 JsonWriter& JsonWriter::key(const char* name) { return key(name, std::strlen(name)); }
-
-JsonWriter& JsonWriter::text(const char* text, std::size_t size) {
-    beforeValue();
-    appendJsonText(*mOut, text, size, NotUtf8::kReplace);
-    return spill();
-}
-
-JsonWriter& JsonWriter::text(const char* text) { return this->text(text, std::strlen(text)); }
 
 JsonWriter& JsonWriter::integer(std::int64_t value) {
     beforeValue();
@@ -86,18 +66,6 @@ JsonWriter& JsonWriter::integer(std::int64_t value) {
     } while (magnitude != 0);
     if (value < 0) *--at = '-';
     mOut->append(at, static_cast<std::size_t>(digits + sizeof digits - at));
-    return spill();
-}
-
-JsonWriter& JsonWriter::boolean(bool value) {
-    beforeValue();
-    *mOut += value ? "true" : "false";
-    return spill();
-}
-
-JsonWriter& JsonWriter::null() {
-    beforeValue();
-    *mOut += "null";
     return spill();
 }
 

@@ -85,6 +85,8 @@ private:
     }
 
     Orma::ErrorStatus writeJson(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, std::uint64_t& failed) {
+        static const JsonKey kKeys[] = {JsonKey(kRecordFields[0]), JsonKey(kRecordFields[1]), JsonKey(kRecordFields[2]),
+                                        JsonKey(kRecordFields[3]), JsonKey(kRecordFields[4])};
         JsonWriter out(stdout);
         out.beginArray(JsonWriter::Lines::kElementEach);
         const Orma::ErrorStatus status = eachObjectsHyperlinks(
@@ -93,11 +95,11 @@ private:
                 for (std::size_t at = 0; at < links.size(); ++at) {
                     const HyperlinkTexts& link = links[at];
                     out.beginObject();
-                    out.key(kRecordFields[0]).text(handle);
-                    out.key(kRecordFields[1]).integer(static_cast<std::int64_t>(at));
-                    out.key(kRecordFields[2]).text(link.name);
-                    out.key(kRecordFields[3]).text(link.description);
-                    out.key(kRecordFields[4]).text(link.subLocation);
+                    out.key(kKeys[0]).text(handle);
+                    out.key(kKeys[1]).integer(static_cast<std::int64_t>(at));
+                    out.key(kKeys[2]).text(link.name);
+                    out.key(kKeys[3]).text(link.description);
+                    out.key(kKeys[4]).text(link.subLocation);
                     out.endObject();
                 }
             });

@@ -29,26 +29,29 @@ private:
     // "subLocation", "nestingLevel", "isOutermost", "displayString"}, ...]; the first four (and
     // "blockName") are null for a row that could not be attributed.
     void writeMembers(JsonWriter& out) override {
+        static const JsonKey kHandle("handle"), kReadFrom("readFrom"), kIndex("index"), kClass("class"),
+            kBlockName("blockName"), kName("name"), kDescription("description"), kSubLocation("subLocation"),
+            kNestingLevel("nestingLevel"), kIsOutermost("isOutermost"), kDisplayString("displayString");
         out.key("hyperlinks").beginArray();
         mListing.forEachRow([&](const HyperlinkRowView& row) {
             out.beginObject();
             if (row.handle != 0) {
-                out.key("handle").text(handleText(row.handle));
-                out.key("readFrom").text(handleText(row.readFrom));
-                out.key("index").integer(row.index);
-                out.key("class").text(row.objectClass);
+                out.key(kHandle).text(handleText(row.handle));
+                out.key(kReadFrom).text(handleText(row.readFrom));
+                out.key(kIndex).integer(row.index);
+                out.key(kClass).text(row.objectClass);
             } else {
-                out.key("handle").null().key("readFrom").null().key("index").null().key("class").null();
+                out.key(kHandle).null().key(kReadFrom).null().key(kIndex).null().key(kClass).null();
             }
-            out.key("blockName");
+            out.key(kBlockName);
             if (row.isBlockDefinition) out.text(row.blockName);
             else out.null();
-            out.key("name").text(row.name);
-            out.key("description").text(row.description);
-            out.key("subLocation").text(row.subLocation);
-            out.key("nestingLevel").integer(row.nestingLevel);
-            out.key("isOutermost").boolean(row.isOutermost);
-            out.key("displayString").text(row.displayString);
+            out.key(kName).text(row.name);
+            out.key(kDescription).text(row.description);
+            out.key(kSubLocation).text(row.subLocation);
+            out.key(kNestingLevel).integer(row.nestingLevel);
+            out.key(kIsOutermost).boolean(row.isOutermost);
+            out.key(kDisplayString).text(row.displayString);
             out.endObject();
         });
         out.endArray();

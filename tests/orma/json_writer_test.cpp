@@ -112,15 +112,17 @@ TEST(JsonWriter, WritesTheSerializersDocument) {
         expected["none"] = nlohmann::ordered_json::object();
         out.key("rows").beginArray();
         expected["rows"] = nlohmann::ordered_json::array();
+        // Keys escaped once, first in their object and after another member.
+        const JsonKey kI("i"), kOdd("odd"), kLink("li\"nk");
         for (int i = 0; i < 20000; ++i) {
-            out.beginObject().key("i").integer(i).key("odd").boolean(i % 2 == 1).key("link");
+            out.beginObject().key(kI).integer(i).key(kOdd).boolean(i % 2 == 1).key(kLink);
             nlohmann::ordered_json row = {{"i", i}, {"odd", i % 2 == 1}};
             if (i % 3 == 0) {
                 out.null();
-                row["link"] = nullptr;
+                row["li\"nk"] = nullptr;
             } else {
                 out.beginObject().key("name").text("x").endObject();
-                row["link"] = {{"name", "x"}};
+                row["li\"nk"] = {{"name", "x"}};
             }
             out.endObject();
             expected["rows"].push_back(row);
