@@ -1,7 +1,7 @@
 // orma's commands, one unit each, in the order orma --help lists them. Each declares its
-// options, runs and writes its output; the exit status is 0 for success, 1 for an answer that
-// is not one (exit_status.h), 2 for usage and file errors (a message on standard error, nothing
-// written). Every command but info loads the module.
+// options, runs and writes its output. The exit status (exit_status.h): 0 for success, 1 when
+// the command printed an answer that is not a success, 2 for usage and file errors (a message
+// on standard error, nothing written). Every command but info loads the module.
 //   orma demo [--save FILE [--force] [--wait SECONDS]]
 //   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
 //   orma set FILE HANDLE [--link NAME [--description TEXT] [--sub-location TEXT]] ... [--json] [--wait SECONDS]
