@@ -1,8 +1,8 @@
 #include "batch_edit.h"
 
 #include "exit_status.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
+#include "text/message_text.h"
+#include "drawing/opened_object.h"
 #include "json_writer.h"
 #include "progress.h"
 #include "status_text.h"

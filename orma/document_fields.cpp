@@ -1,6 +1,6 @@
 #include "document_fields.h"
 
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 #include "json_writer.h"
 
 void writeStatusFields(JsonWriter& out, Orma::ErrorStatus status) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "drawing/drawing_file.h"
 #include "host/database.h"
-#include "host/drawing/drawing_file.h"
 
 /// Loads `file` for reading; false, with the loader's message on standard error, when it fails
 /// (std::bad_alloc when memory ran out).

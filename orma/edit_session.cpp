@@ -4,8 +4,8 @@
 
 #include "drawing_access.h"
 #include "exit_status.h"
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/drawing_file.h"
 
 struct EditSession::State {
     const std::string* file = nullptr;  // the caller's, which outlives orma's run

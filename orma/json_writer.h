@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/drawing/json_text.h"
+#include "text/json_text.h"
 
 /// A member's name escaped once, for a key that a document writes many times (the members of
 /// each of a million rows). Throws std::bad_alloc only.

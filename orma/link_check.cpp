@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/drawing/handle_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "plural.h"
 #include "selection.h"
 

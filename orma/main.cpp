@@ -24,7 +24,7 @@
 #include "commands/commands.h"
 #include "drawing_access.h"
 #include "exit_status.h"
-#include "host/drawing/message_text.h"
+#include "text/message_text.h"
 #include "module_host.h"
 #include "out_of_memory.h"
 

@@ -4,9 +4,9 @@
 
 #include "edit_session.h"
 #include "exit_status.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/handle_text.h"
+#include "text/message_text.h"
+#include "drawing/opened_object.h"
 #include "json_writer.h"
 #include "module_messages.h"
 #include "plural.h"

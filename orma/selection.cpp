@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/handle_text.h"
+#include "text/message_text.h"
+#include "drawing/opened_object.h"
 #include "terminal_text.h"
 
 bool resolveHandle(const OxDbDatabase& db, const std::string& file, const std::string& text, OxDbObjectId& id,

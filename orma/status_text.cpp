@@ -1,7 +1,7 @@
 #include "status_text.h"
 
 #include "host/database.h"
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 
 std::string statusText(Orma::ErrorStatus status) {
     return std::string(Orma::statusName(status)) + " (" + std::to_string(status) + ")";

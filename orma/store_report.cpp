@@ -1,6 +1,6 @@
 #include "store_report.h"
 
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 #include "json_writer.h"
 #include "document_fields.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 #include "terminal_text.h"
 
 TableLayout::TableLayout(std::vector<std::string> header, std::string indent)

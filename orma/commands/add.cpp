@@ -5,7 +5,7 @@
 
 #include "commands/commands.h"
 #include "exit_status.h"
-#include "host/drawing/message_text.h"
+#include "text/message_text.h"
 #include "json_writer.h"
 #include "object_edit.h"
 #include "plural.h"

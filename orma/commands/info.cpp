@@ -11,7 +11,7 @@
 #include "commands/commands.h"
 #include "drawing_access.h"
 #include "exit_status.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/opened_object.h"
 #include "json_writer.h"
 #include "plural.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 #include "hyperlink_table.h"
 #include "json_writer.h"
 #include "plural.h"
