@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <limits>
 
-#include "command_support.h"
 #include "drawing/drawing_edit.h"
 #include "drawing/handle_text.h"
 #include "drawing/opened_object.h"
 #include "linkcheck/result_cache.h"
+#include "command_options.h"
+#include "plural.h"
+#include "progress.h"
+#include "selection.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +67,36 @@ bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std:
     return true;
 }
 
+std::string checkSummary(const LinkCheck& check) {
+    std::string summary = plural(check.links.size(), "hyperlink", "hyperlinks") + " checked: " +
+                          (check.broken == 0 ? std::string("none") : std::to_string(check.broken)) + " broken";
+    if (check.notChecked != 0) summary += ", " + std::to_string(check.notChecked) + " not checked here";
+    if (check.online) {
+        summary += "; " + plural(check.addresses, "web address", "web addresses") + " online";
+        if (check.asked != check.addresses)
+            summary += " (" + std::to_string(check.addresses - check.asked) + " from the cache)";
+    }
+    if (!check.unread.empty())
+        summary += "; the read of " + plural(check.unread.size(), "object", "objects") + " did not complete";
+    return summary;
+}
+
+std::string problemCell(const TargetCheck& target) {
+    if (target.broken()) return target.problem;
+    return target.note.empty() ? std::string() : "(" + target.note + ")";
+}
+
+std::string responseCell(const CheckedLink& link) {
+    if (!link.online) return std::string();
+    if (!link.response.responded) return link.response.verdict == OnlineVerdict::kNotChecked ? "-" : "none";
+    std::string cell = std::to_string(link.response.status);
+    if (link.response.redirects > 0)
+        cell += " after " + plural(static_cast<std::size_t>(link.response.redirects), "redirect", "redirects") + " to " +
+                link.response.finalUrl;
+    if (link.response.fromCache) cell += " (cache)";
+    return cell;
+}
+
 bool baseFolderFor(const std::string& file, const std::string& base, std::string& folder, std::string& message) {
     std::error_code error;
     if (base.empty()) {
@@ -83,8 +116,9 @@ bool baseFolderFor(const std::string& file, const std::string& base, std::string
     return true;
 }
 
-void addLinkCheckOptions(CLI::App* command, LinkCheckSettings& settings) {
-    command->add_option("--base", settings.base, "The folder relative paths are found from (default: the drawing's folder)");
+void addLinkCheckOptions(CLI::App& app, LinkCheckSettings& settings) {
+    CLI::App* command = &app;
+    addBaseFolder(app, settings.base);
     command->add_option("--map", settings.maps,
                         "PREFIX=DIR: Windows paths that start with PREFIX (a drive or a share) are looked up in DIR; repeatable");
     CLI::Option* online =

@@ -70,6 +70,19 @@ LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
                      std::vector<std::uint64_t>& handles, std::string& message);
 
+/// "28 hyperlinks checked: 11 broken, 4 not checked here; 5 web addresses online (2 from the
+/// cache); the read of 1 object did not complete" (each part after the first only when it is
+/// not zero, the online one only with --online).
+std::string checkSummary(const LinkCheck& check);
+
+/// What the problem column shows for a target: its problem, or its note in parentheses
+/// ("(not checked here: why)"), or nothing.
+std::string problemCell(const TargetCheck& target);
+
+/// What the response column shows for a link checked online: "200", "200 after 1 redirect to
+/// URL", "200 (cache)", "none" when no response came; empty for one not checked online.
+std::string responseCell(const CheckedLink& link);
+
 /// The folder relative paths are checked against: `base` made absolute, or, when it is empty,
 /// the folder of the drawing's own file (`file` with its symbolic links followed, as a save
 /// follows them). False, with a message for usageError(), when `base` is given and is not a
@@ -90,7 +103,7 @@ struct LinkCheckSettings {
 };
 
 /// Adds the options of `settings` to `command`; `settings` must outlive it.
-void addLinkCheckOptions(CLI::App* command, LinkCheckSettings& settings);
+void addLinkCheckOptions(CLI::App& command, LinkCheckSettings& settings);
 
 /// What the settings come to for the drawing `file`: the checker's options and the online
 /// check's. False, with a message for usageError(), for a bad option.
