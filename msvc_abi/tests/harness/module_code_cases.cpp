@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "checks.h"
+#include "child_process.h"
 #include "entity_hyperlinks/record.h"
 #include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
@@ -18,6 +19,11 @@
 #include "testing/cases/record_cases.h"
 #include "testing/cases/string_cases.h"
 #include "values.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 namespace {
 
@@ -219,6 +225,20 @@ void runStringCases(Checks& checks) {
 
 // --- Sharing and copy on write ---------------------------------------------------------------------
 
+constexpr const char* kStrayWriteArgument = "--stray-write";
+
+// Ends the process with the fault's code, without a debugger called in.
+LONG WINAPI endWithTheFault(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// The child's part: a write to the shared empty representation's count, which must not return.
+int strayWrite() {
+    SetUnhandledExceptionFilter(&endWithTheFault);
+    auto* count = const_cast<volatile std::int32_t*>(&SkString::sharedEmptyData()->refCount);
+    *count = 1;
+    std::printf("the write returned\n");
+    return 0;
+}
+
 void runSharingCases(Checks& checks) {
     checks.startCase("empty_strings_take_no_block_and_never_touch_the_heap");
     {
@@ -360,6 +380,23 @@ void runSharingCases(Checks& checks) {
         checks.expectEqual(heap.allocations(), 2, "allocations");
     }
 
+    // The shared empty representation lies in read-only memory: a stray write to it faults, in a
+    // child, and the representation stays intact.
+    checks.startCase("a_stray_write_to_the_shared_empty_representation_faults");
+    {
+        ChildResult* const child = new ChildResult;
+        runSelf(kStrayWriteArgument, 60000, *child);
+        constexpr unsigned long kAccessViolation = 0xC0000005ul;
+        if (checks.expect(child->started, "the child ran and ended")) {
+            checks.expectEqual(static_cast<std::int64_t>(child->exitCode), static_cast<std::int64_t>(kAccessViolation),
+                               "the child's end: an access violation");
+        }
+        delete child;
+        const SkStringData* empty = SkString::sharedEmptyData();
+        checks.expect(empty->refCount == -1 && empty->textLength == 0 && empty->capacity == 0 && empty->text()[0] == '\0',
+                      "the shared empty representation is intact");
+    }
+
     checks.startCase("the_last_of_several_owners_frees_the_block_once");
     {
         const HeapWatch heap(checks);
@@ -454,6 +491,7 @@ void runExhaustionCases(Checks& checks) {
 int main(int argc, char** argv) {
     // What the library entry does for the loaded module.
     moduleStateAttach();
+    if (argc > 1 && std::strcmp(argv[1], kStrayWriteArgument) == 0) return strayWrite();
     const Suite suites[] = {{"codec", runCodecCases},
                             {"strings", runStringCases},
                             {"sharing", runSharingCases},
