@@ -65,8 +65,13 @@ inline void prefetchForWrite(const void* place) {
 #endif
 }
 
-// Every block is aligned for any scalar type, as malloc's are.
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// Every block is aligned to 8 bytes: enough for any pointer and 64-bit value, and for the
+// headers of the texts the heap is made for, and no more, so that blocks of sizes 8 bytes apart
+// lie side by side in a slab without room between them.
+constexpr std::size_t kAlignment = 8;
+// Large blocks come from the C allocator with a prefix of this many bytes' alignment, as
+// aligned as its own blocks.
+constexpr std::size_t kLargeAlignment = alignof(std::max_align_t);
 
 // Lies directly in front of every block handed out. `stamp` names the owning heap while the
 // block is live and is cleared when it is given back.
@@ -93,19 +98,19 @@ BlockHeader* headerOf(void* block) { return static_cast<BlockHeader*>(block) - 1
 void* blockAfter(BlockHeader* header) { return header + 1; }
 
 // Size classes: a block of up to kLargestClassed bytes is cut from a slab, in the smallest class
-// that holds it. A block and its header together take (c + 1) * kClassStep bytes in class c, so
-// every block of a slab lies as aligned as the first: class c holds (c + 1) * kClassStep - 8
-// bytes (8, 24, 40, ... 264).
-constexpr std::uint32_t kClassStep = 16;
+// that holds it. A block and its header together take (c + 2) * kClassStep bytes in class c, so
+// every block of a slab lies as aligned as the first: class c holds (c + 1) * kClassStep bytes
+// (8, 16, 24, ... 256). A block wastes less than kClassStep bytes of its slab.
+constexpr std::uint32_t kClassStep = 8;
 constexpr std::uint32_t kLargestClassed = 256;
 static_assert(kClassStep % kAlignment == 0, "every class keeps the blocks after it aligned");
+static_assert(sizeof(BlockHeader) == kClassStep, "a header takes one step of a block's stride");
 
 constexpr bool isClassed(std::uint32_t size) { return size <= kLargestClassed; }
-constexpr std::size_t classOf(std::uint32_t size) {
-    return (size + kClassStep - sizeof(BlockHeader) - 1) / kClassStep;
-}
+constexpr std::size_t classOf(std::uint32_t size) { return size <= kClassStep ? 0 : (size - 1) / kClassStep; }
 /// Bytes from one block's header to the next one's, in a slab.
-constexpr std::size_t strideOf(std::size_t sizeClass) { return (sizeClass + 1) * kClassStep; }
+constexpr std::size_t strideOf(std::size_t sizeClass) { return (sizeClass + 2) * kClassStep; }
+static_assert(strideOf(classOf(kClassStep + 1)) - sizeof(BlockHeader) == 2 * kClassStep, "classes follow each other");
 constexpr std::size_t kNumClasses = classOf(kLargestClassed) + 1;
 static_assert(strideOf(classOf(kLargestClassed)) - sizeof(BlockHeader) >= kLargestClassed, "the largest class holds its size");
 static_assert(strideOf(0) - sizeof(BlockHeader) >= sizeof(void*), "a waiting block holds its free-list link");
@@ -138,7 +143,7 @@ struct LargeLinks {
     LargeLinks* previous;
     LargeLinks* next;
 };
-constexpr std::size_t kLargePrefix = roundUp(sizeof(LargeLinks) + sizeof(BlockHeader), kAlignment);
+constexpr std::size_t kLargePrefix = roundUp(sizeof(LargeLinks) + sizeof(BlockHeader), kLargeAlignment);
 std::size_t largeTotal(std::uint32_t size) { return kLargePrefix + static_cast<std::size_t>(size); }
 LargeLinks* linksOf(BlockHeader* header) {
     return reinterpret_cast<LargeLinks*>(reinterpret_cast<char*>(blockAfter(header)) - kLargePrefix);

@@ -103,8 +103,8 @@ TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
 INSTANTIATE_TEST_SUITE_P(Heap, HeapInjectionTest, ::testing::ValuesIn(kInjections),
                          [](const ::testing::TestParamInfo<InjectionCase>& info) { return std::string(info.param.name); });
 
-// Blocks of up to 256 bytes are kept in classes 16 bytes apart, of 8, 24, 40, ... bytes (with the
-// 8-byte header each a multiple of 16): a freed block serves the next allocation of its own
+// Blocks of up to 256 bytes are kept in classes 8 bytes apart, of 8, 16, 24, ... bytes (with the
+// 8-byte header each a multiple of 8): a freed block serves the next allocation of its own
 // class, and only of that.
 struct ReuseCase {
     const char* name;
@@ -119,7 +119,7 @@ void PrintTo(const ReuseCase& c, std::ostream* os) {
 
 const ReuseCase kReuses[] = {
     {"SameSize", 40, 40, true},
-    {"SameClass", 25, 40, true},
+    {"SameClass", 33, 40, true},
     {"NoBytesAndEightShareTheFirstClass", 0, 8, true},
     {"LargestClass", 256, 249, true},
     {"NextClassUp", 40, 41, false},

@@ -7,7 +7,7 @@
 // destruction are not.
 //
 // Memory: blocks of up to 256 bytes come from slabs the heap takes from the system, in size
-// classes 16 bytes apart; a freed one waits on its class's free list for the next allocMem of
+// classes 8 bytes apart; a freed one waits on its class's free list for the next allocMem of
 // that class, so a heap holds at most the memory its live blocks once needed together.
 // Larger blocks come from the system and go back to it when freed. Destruction gives
 // everything back.
@@ -35,8 +35,9 @@ public:
     OxHeap(const OxHeap&) = delete;
     OxHeap& operator=(const OxHeap&) = delete;
 
-    /// A block of at least `size` bytes, aligned for any scalar type; null when the memory
-    /// cannot be had or a failure was injected. A size of 0 gives a valid, distinct block.
+    /// A block of at least `size` bytes, aligned to 8 bytes (for any pointer and 64-bit value);
+    /// null when the memory cannot be had or a failure was injected. A size of 0 gives a valid,
+    /// distinct block.
     void* allocMem(std::uint32_t size);
     /// Gives back a block that allocMem of this heap returned: 0. A null block, a block of
     /// another heap or a block given back already: -1, nothing is freed, badFrees counts it.
