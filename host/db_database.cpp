@@ -30,7 +30,7 @@ static void disown(OxDbObject* object) {
 std::uint64_t OxDbDatabase::Impl::freeHandle() {
     if (nextHandle != 0) return nextHandle;
     // Handles are never given back, so the search goes on from where the last one ended.
-    while (handles.count(lowestFreeHandle) != 0) ++lowestFreeHandle;
+    while (handles.find(lowestFreeHandle) >= 0) ++lowestFreeHandle;
     return lowestFreeHandle;
 }
 
@@ -81,19 +81,19 @@ OxDbDatabase::~OxDbDatabase() {
 Orma::ErrorStatus OxDbDatabase::addObject(OxDbObject* object, OxDbObjectId& id, std::uint64_t handle) {
     if (!object) return Orma::eInvalidInput;
     if (object->database()) return Orma::eAlreadyInDatabase;
-    if (handle != 0 && m->handles.count(handle)) return Orma::eDuplicateHandle;
+    if (handle != 0 && m->handles.find(handle) >= 0) return Orma::eDuplicateHandle;
     const std::uint64_t used = handle != 0 ? handle : m->freeHandle();
     const Orma::ErrorStatus status = m->adopt(object, this, used);
     if (status != Orma::eOk) return status;
+    // Listed first, since the table finds the handles of the objects it holds in the list.
     try {
-        m->handles.emplace(used, object->objectId());
-        try {
-            m->objects.push_back(object);
-        } catch (const std::bad_alloc&) {
-            m->handles.erase(used);
-            throw;
-        }
+        m->objects.push_back(object);
     } catch (const std::bad_alloc&) {
+        disown(object);
+        return Orma::eOutOfMemory;
+    }
+    if (!m->handles.enterLast(used)) {
+        m->objects.pop_back();
         disown(object);
         return Orma::eOutOfMemory;
     }
@@ -111,8 +111,8 @@ OxDbObjectId OxDbDatabase::objectIdAt(std::int32_t index) const {
 }
 
 OxDbObjectId OxDbDatabase::objectIdForHandle(std::uint64_t handle) const {
-    const auto found = m->handles.find(handle);
-    return found == m->handles.end() ? OxDbObjectId() : found->second;
+    const std::int64_t place = m->handles.find(handle);
+    return place < 0 ? OxDbObjectId() : m->objects[static_cast<std::size_t>(place)]->objectId();
 }
 
 bool OxDbDatabase::isApplicationRegistered(const char* name) const {

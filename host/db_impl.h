@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "handle_table.h"
 #include "host/db_database.h"
 #include "host/db_object.h"
 #include "host/object_id.h"
@@ -56,10 +58,10 @@ struct OxDbObject::Impl {
     void clearExtendedData();
 
     /// The state of `object`.
-    static Impl& of(const OxDbObject& object) { return *object.m; }
+    static Impl& of(const OxDbObject& object) {
+        return *std::launder(reinterpret_cast<Impl*>(const_cast<unsigned char*>(object.mState)));
+    }
 };
-// Every object of a drawing has one: kept to one allocation size class of the C allocator.
-static_assert(sizeof(OxDbObject::Impl) <= 64, "an object's state stays small");
 
 struct OxDbDatabase::Impl {
     std::vector<OxDbObject*> objects;             // in the order they were added
@@ -67,7 +69,7 @@ struct OxDbDatabase::Impl {
     // The same records by name, so that a lookup costs the same for one name or millions. The
     // keys view the records' own names, which live as long as the records and never change.
     std::unordered_map<std::string_view, OxDbRegAppTableRecord*> applicationsByName;
-    std::unordered_map<std::uint64_t, OxDbObjectId> handles;
+    HandleTable handles{objects};  // the objects by handle
     std::uint64_t nextHandle = 1;        // above every handle taken; 0 once the largest is taken
     std::uint64_t lowestFreeHandle = 1;  // where freeHandle() searches on once nextHandle is 0
     std::int32_t openObjects = 0;

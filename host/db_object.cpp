@@ -212,6 +212,9 @@ char* copyName(const char* name) {
     return copy;
 }
 
+// The state of `object`, kept inside it.
+OxDbObject::Impl& state(const OxDbObject& object) { return OxDbObject::Impl::of(object); }
+
 }  // namespace
 
 void OxDbObject::Impl::clearExtendedData() {
@@ -221,11 +224,15 @@ void OxDbObject::Impl::clearExtendedData() {
 
 // --- OxDbObject ------------------------------------------------------------------------------
 
-OxDbObject::OxDbObject() : m(new Impl) {}
+OxDbObject::OxDbObject() {
+    static_assert(sizeof(Impl) <= sizeof mState && alignof(Impl) <= alignof(OxDbObject),
+                  "an object's state fits the room the object keeps for it");
+    new (mState) Impl;
+}
 
 OxDbObject::~OxDbObject() {
-    m->clearExtendedData();
-    delete m;
+    state(*this).clearExtendedData();
+    state(*this).~Impl();
 }
 
 OxRxClass* OxDbObject::desc() {
@@ -234,31 +241,31 @@ OxRxClass* OxDbObject::desc() {
 }
 OxRxClass* OxDbObject::isA() const { return desc(); }
 
-OxDbObjectId OxDbObject::objectId() const { return m->id; }
-OxDbDatabase* OxDbObject::database() const { return m->database; }
-std::uint64_t OxDbObject::handle() const { return m->handle; }
+OxDbObjectId OxDbObject::objectId() const { return state(*this).id; }
+OxDbDatabase* OxDbObject::database() const { return state(*this).database; }
+std::uint64_t OxDbObject::handle() const { return state(*this).handle; }
 
 Orma::ErrorStatus OxDbObject::close() {
     // An object on its own belongs to the program that made it and stays open for write until
     // it is added to a database, so closing it ends nothing and succeeds.
-    if (!m->database) return Orma::eOk;
-    if (!m->isOpen()) return Orma::eWasNotOpen;
-    if (m->writer)
-        m->writer = false;
+    if (!state(*this).database) return Orma::eOk;
+    if (!state(*this).isOpen()) return Orma::eWasNotOpen;
+    if (state(*this).writer)
+        state(*this).writer = false;
     else
-        --m->readers;
-    ++m->closes;
-    if (!m->isOpen()) --OxDbDatabase::Impl::of(*m->database).openObjects;
-    return m->closeFailure;
+        --state(*this).readers;
+    ++state(*this).closes;
+    if (!state(*this).isOpen()) --OxDbDatabase::Impl::of(*state(*this).database).openObjects;
+    return state(*this).closeFailure;
 }
 
-bool OxDbObject::isReadEnabled() const { return !m->database || m->isOpen(); }
-bool OxDbObject::isWriteEnabled() const { return !m->database || m->writer; }
-bool OxDbObject::isErased() const { return m->erased; }
+bool OxDbObject::isReadEnabled() const { return !state(*this).database || state(*this).isOpen(); }
+bool OxDbObject::isWriteEnabled() const { return !state(*this).database || state(*this).writer; }
+bool OxDbObject::isErased() const { return state(*this).erased; }
 
 Orma::ErrorStatus OxDbObject::erase(bool erasing) {
     if (!isWriteEnabled()) return Orma::eNotOpenForWrite;
-    m->erased = erasing;
+    state(*this).erased = erasing;
     return Orma::eOk;
 }
 
@@ -269,7 +276,7 @@ ResultBuffer* OxDbObject::extendedData(const char* appName) const {
     if (!isReadEnabled()) return nullptr;
     ResultBuffer* head = nullptr;
     ResultBuffer** link = &head;
-    for (const Section section : Sections(m->xdata)) {
+    for (const Section section : Sections(state(*this).xdata)) {
         if (appName && std::strcmp(section.name(), appName) != 0) continue;
         if (!copySection(section, link)) {
             oxutRelRb(head);
@@ -292,7 +299,7 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
     // data refuses the list before a name that is not registered does, wherever each stands.
     std::size_t numGroups = 0;
     bool unregistered = false;
-    const OxDbDatabase::Impl* const db = m->database ? &OxDbDatabase::Impl::of(*m->database) : nullptr;
+    const OxDbDatabase::Impl* const db = state(*this).database ? &OxDbDatabase::Impl::of(*state(*this).database) : nullptr;
     for (const ResultBuffer* n = list; n; n = n->next) {
         const OxXd::ValueType type = OxXd::valueTypeOf(n->type);
         if (type == OxXd::ValueType::kNone) return Orma::eBadExtendedData;
@@ -306,7 +313,7 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
     // The sections of the new block, in order: the old ones, each replaced or removed by the
     // groups of the list in turn, and the new applications after them. A write names few
     // applications, so the parts live on the stack unless there are many.
-    const std::uint32_t numOld = m->xdata ? readAt<BlockHeader>(m->xdata).numSections : 0;
+    const std::uint32_t numOld = state(*this).xdata ? readAt<BlockHeader>(state(*this).xdata).numSections : 0;
     const std::size_t capacity = numOld + numGroups;
     Part onStack[8];
     std::unique_ptr<Part[]> onHeap;
@@ -317,7 +324,7 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
         parts = onHeap.get();
     }
     std::size_t numParts = 0;
-    for (const Section section : Sections(m->xdata)) parts[numParts++] = Part{section.begin, Group()};
+    for (const Section section : Sections(state(*this).xdata)) parts[numParts++] = Part{section.begin, Group()};
     for (const ResultBuffer* n = list; n;) {
         const Group g = measureGroup(n);
         for (std::uint32_t i = 0; i < g.numItems; ++i) n = n->next;
@@ -357,12 +364,12 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
             }
         }
     }
-    m->clearExtendedData();
-    m->xdata = block;
+    state(*this).clearExtendedData();
+    state(*this).xdata = block;
     return Orma::eOk;
 }
 
-std::int32_t OxDbObject::extendedDataBytes() const { return m->xdata ? readAt<BlockHeader>(m->xdata).bytes : 0; }
+std::int32_t OxDbObject::extendedDataBytes() const { return state(*this).xdata ? readAt<BlockHeader>(state(*this).xdata).bytes : 0; }
 
 // --- Test controls (host_controls/controls.h) ---------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "host/database.h"
 #include "host/rx_class.h"
 #include "db_test_support.h"
+#include "testing/allocation_hook.h"
 
 namespace {
 
@@ -82,6 +83,68 @@ TEST_F(DatabaseTest, EverySixtyFourBitHandleMayBeGivenAndFreeOnesAreStillFoundPa
     }
     EXPECT_EQ(picked, (std::vector<std::uint64_t>{1, 3, 4}));
 }
+
+// Handles as drawings hold them, counted up, with others far apart and pairs that differ only
+// above their low 32 bits: each finds its own object however large the database has grown, and
+// a handle no object has finds none.
+TEST_F(DatabaseTest, EachOfManyHandlesFindsItsOwnObject) {
+    std::vector<std::uint64_t> handles;
+    for (std::uint64_t i = 0; i < 3000; ++i) handles.push_back(0x100 + 2 * i);
+    for (std::uint64_t i = 0; i < 1000; ++i) handles.push_back((i + 1) << 32 | 0x100);  // low half as above
+    for (std::uint64_t i = 0; i < 1000; ++i) handles.push_back(~std::uint64_t(0) - 3 * i);
+    std::vector<OxDbObjectId> ids;
+    for (const std::uint64_t handle : handles) {
+        OxDbObjectId id;
+        ASSERT_EQ(db.addObject(new OxDbLine, id, handle), Orma::eOk) << std::hex << handle;
+        ids.push_back(id);
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(db.objectIdForHandle(handles[i]), ids[i]) << std::hex << handles[i];
+        std::unique_ptr<OxDbLine> again(new OxDbLine);
+        OxDbObjectId id;
+        if (i % 97 == 0) EXPECT_EQ(db.addObject(again.get(), id, handles[i]), Orma::eDuplicateHandle);
+    }
+    for (const std::uint64_t absent :
+         {std::uint64_t(0x101), std::uint64_t(0x100 + 2 * 3000), std::uint64_t(1) << 32, (std::uint64_t(1001) << 32) | 0x100,
+          ~std::uint64_t(0) - 1, std::uint64_t(1)})
+        EXPECT_TRUE(db.objectIdForHandle(absent).isNull()) << std::hex << absent;
+    EXPECT_EQ(db.numObjects(), static_cast<std::int32_t>(handles.size()));
+}
+
+#if ORMA_HOOK_REACHES_HOST
+// Listing an object, and finding room for its handle, take memory now and then as the database
+// grows: when that fails the object is not taken, and the database is as it was.
+TEST_F(DatabaseTest, AnObjectThatCannotBeFiledIsNotTaken) {
+    ASSERT_TRUE(AllocationHook::reachesHost());
+    int refused = 0;
+    for (std::uint64_t handle = 0x200; handle < 0x200 + 600; ++handle) {
+        const std::int32_t before = db.numObjects();
+        auto* line = new OxDbLine;
+        OxDbObjectId id;
+        Orma::ErrorStatus status;
+        {
+            const AllocationWatch watch;
+            AllocationHook::failAllocation(1);
+            status = db.addObject(line, id, handle);
+        }
+        if (status == Orma::eOutOfMemory) {
+            ++refused;
+            EXPECT_EQ(line->database(), nullptr) << std::hex << handle;
+            EXPECT_TRUE(line->objectId().isNull());
+            EXPECT_EQ(db.numObjects(), before);
+            EXPECT_TRUE(db.objectIdForHandle(handle).isNull());
+            ASSERT_EQ(db.addObject(line, id, handle), Orma::eOk);  // with memory it is taken
+        } else {
+            ASSERT_EQ(status, Orma::eOk);
+        }
+        EXPECT_EQ(db.objectIdForHandle(handle), id);
+        EXPECT_EQ(db.numObjects(), before + 1);
+    }
+    for (std::uint64_t handle = 0x200; handle < 0x200 + 600; ++handle)
+        EXPECT_FALSE(db.objectIdForHandle(handle).isNull()) << std::hex << handle;
+    EXPECT_GT(refused, 0) << "no growth of the database was made to fail";
+}
+#endif
 
 TEST_F(DatabaseTest, RefusesNullAndObjectsOfADatabase) {
     OxDbObjectId id;

@@ -67,7 +67,10 @@ protected:
     OxDbObject();
 
 private:
-    Impl* m;
+    /// Bytes of the object's state (db_impl.h), kept in the object itself, so that each object
+    /// of a drawing of millions is one allocation, not two.
+    static constexpr unsigned kStateBytes = 64;
+    alignas(8) unsigned char mState[kStateBytes];
 };
 
 /// Whether the latest OxDbObject::extendedData call on this thread returned null because memory
