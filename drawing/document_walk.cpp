@@ -7,6 +7,8 @@ namespace {
 
 std::string indexText(std::size_t index) { return "[" + std::to_string(index) + "]"; }
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 }  // namespace
 
 // The byte `c` at the cursor is not what the grammar wants there.
@@ -37,6 +39,9 @@ bool DocumentWalk::stoppedAtSkip(std::int64_t zeroAt, const char* inside) {
 
 void DocumentWalk::walk() {
     mTopKeys.clear();
+    // A UTF-8 byte-order mark, as some editors put before a text, is read past; positions in
+    // messages still count it.
+    mOutline.skipIfNext(kByteOrderMark, sizeof kByteOrderMark - 1);
     int c = mOutline.skipWhiteSpace();
     if (c == '{') {
         mParts.rootObject();
@@ -44,13 +49,14 @@ void DocumentWalk::walk() {
     } else if (c == '[') {
         ArrayContext context;
         context.prefix = "the document";
+        context.depth = 1;
         streamArray(context);
     } else if (c < 0 && c != JsonOutline::kFailed) {
         mFaults.notJson("parse error at byte " + std::to_string(mOutline.position() + 1) + ": the text holds no JSON value");
         return;
     } else {
         JsonFacts facts;
-        readPiece(facts, "the document");
+        readPiece(facts, "the document", 0);
     }
     if (mFaults.stopped()) return;
     c = mOutline.skipWhiteSpace();
@@ -128,7 +134,7 @@ bool DocumentWalk::readKey(std::string& key) {
     }
     JsonFacts facts;
     JsonProblem problem;
-    if (!mReader.value(bytes, size, start, facts, problem)) {
+    if (!mReader.value(bytes, size, start, 1, facts, problem)) {
         mFaults.notJson(problem.text);
         return false;
     }
@@ -142,6 +148,7 @@ void DocumentWalk::readTopValue(const std::string& key, bool given) {
     const bool isArray = mOutline.peek() == '[';
     ArrayContext context;
     context.prefix = "the document";
+    context.depth = 2;
     if (given) {
         context.use = mParts.field(key, isArray);
         context.isObjects = key == "objects";
@@ -152,20 +159,32 @@ void DocumentWalk::readTopValue(const std::string& key, bool given) {
         return;
     }
     JsonFacts facts;
-    if (readPiece(facts, context.prefix) && given) mParts.fieldValue(key, facts);
+    if (readPiece(facts, context.prefix, 1) && given) mParts.fieldValue(key, facts);
 }
 
-// Reads the value at the cursor as one piece; false when it is not JSON or has a duplicate.
-bool DocumentWalk::readPiece(JsonFacts& facts, const std::string& prefix) {
+// The place of an array or object nested too deeply: the piece's place, and the field of the
+// piece it lies in when the piece is an object (the rest of the way would be a long list of
+// levels).
+void DocumentWalk::tooDeep(std::string place, const JsonProblem& problem) {
+    if (!problem.path.empty() && problem.path.front().isKey) place += ", " + quotedText(problem.path.front().key);
+    mFaults.tooDeep(place);
+}
+
+// Reads the value at the cursor, inside `depth` levels, as one piece; false when it is not JSON,
+// is nested too deeply or has a duplicate.
+bool DocumentWalk::readPiece(JsonFacts& facts, const std::string& prefix, std::size_t depth) {
     const std::uint64_t start = mOutline.position();
     mOutline.keep(start);
     std::int64_t zeroAt = 0;
     if (!mOutline.skipValue(zeroAt)) return stoppedAtSkip(zeroAt, "a value");
     JsonProblem problem;
     const std::size_t size = static_cast<std::size_t>(mOutline.position() - start);
-    if (mReader.value(mOutline.at(start), size, start, facts, problem)) return true;
-    if (problem.kind == JsonProblem::Kind::kSyntax) mFaults.notJson(problem.text);
-    else mFaults.duplicate(prefix, problem);
+    if (mReader.value(mOutline.at(start), size, start, depth, facts, problem)) return true;
+    switch (problem.kind) {
+    case JsonProblem::Kind::kSyntax: mFaults.notJson(problem.text); break;
+    case JsonProblem::Kind::kTooDeep: tooDeep(prefix, problem); break;
+    case JsonProblem::Kind::kDuplicate: mFaults.duplicate(prefix, problem); break;
+    }
     return false;
 }
 
@@ -228,8 +247,18 @@ void DocumentWalk::streamArray(const ArrayContext& context) {
 
 void DocumentWalk::flush(std::uint64_t start, std::uint64_t end, std::size_t first, std::size_t count) {
     JsonProblem problem;
-    if (!mReader.elements(mOutline.at(start), static_cast<std::size_t>(end - start), start, first, count, *this, problem))
+    if (mReader.elements(mOutline.at(start), static_cast<std::size_t>(end - start), start, mContext.depth, first, count,
+                         *this, problem))
+        return;
+    if (problem.kind != JsonProblem::Kind::kTooDeep) {
         mFaults.notJson(problem.text);
+        return;
+    }
+    std::string place = mContext.prefix + indexText(first + problem.element);
+    std::uint64_t value = 0;
+    if (mContext.isObjects && problem.hasHandle && parseHandle(problem.handle, value))
+        place += " (handle " + handleText(value) + ")";
+    tooDeep(place, problem);
 }
 
 void DocumentWalk::object(std::size_t element, const ObjectFacts& facts) { mParts.object(element, facts); }

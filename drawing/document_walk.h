@@ -45,7 +45,8 @@ public:
         : mOutline(outline), mReader(reader), mBatchBytes(batchBytes), mFaults(faults), mParts(parts) {}
 
     /// Walks the document from the outline's cursor, at its first byte, to its end, or to the
-    /// first place where it is not JSON.
+    /// first place where it is not JSON. A UTF-8 byte-order mark before the document is read
+    /// past (it is not written back: a save writes the database's document).
     void walk();
 
 private:
@@ -54,6 +55,7 @@ private:
         ElementUse use = ElementUse::kValidateOnly;
         std::string prefix;  // "objects", "\"registeredApplications\"", "the document", "\"layers\""
         bool isObjects = false;
+        std::size_t depth = 0;  // the array's level in the document
     };
 
     // ElementSink
@@ -66,7 +68,8 @@ private:
     bool readKey(std::string& key);
     void readTopValue(const std::string& key, bool given);
     void streamArray(const ArrayContext& context);
-    bool readPiece(JsonFacts& facts, const std::string& prefix);
+    bool readPiece(JsonFacts& facts, const std::string& prefix, std::size_t depth);
+    void tooDeep(std::string place, const JsonProblem& problem);
     void flush(std::uint64_t start, std::uint64_t end, std::size_t first, std::size_t count);
 
     bool stoppedAt(int c, const char* expected);

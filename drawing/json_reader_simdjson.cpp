@@ -84,12 +84,13 @@ struct Stop {
 
 class SimdjsonReader : public JsonPieceReader {
 public:
-    bool value(const char* text, std::size_t size, std::uint64_t offset, JsonFacts& facts,
+    bool value(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, JsonFacts& facts,
                JsonProblem& problem) override {
         // In brackets, since the API reads a document that is one scalar only by its type.
         load(text, size, true);
         mDuplicate = false;
         mPath.clear();
+        mDepth = depth;
         od::document document;
         od::array array;
         Stop stop;
@@ -108,7 +109,7 @@ public:
         }
         if (!error) error = stop.error;
         if (!error && (count != 1 || !atEnd(document))) error = simdjson::TAPE_ERROR;
-        if (error) return fail(document, error, stop, text, size, offset, nullptr, problem);
+        if (error) return fail(document, error, stop, text, size, offset, depth, nullptr, problem);
         if (mDuplicate) {
             problem = mProblem;
             return false;
@@ -116,8 +117,8 @@ public:
         return true;
     }
 
-    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t first, std::size_t count,
-                  ElementSink& sink, JsonProblem& problem) override {
+    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, std::size_t first,
+                  std::size_t count, ElementSink& sink, JsonProblem& problem) override {
         load(text, size, true);
         od::document document;
         od::array array;
@@ -139,6 +140,7 @@ public:
                 mHasElementHandle = mElementHandleSeen = false;
                 mPath.clear();
                 mArena.clear();
+                mDepth = depth;
                 const ElementUse use = sink.use();
                 if (use == ElementUse::kObjects) {
                     readObject(value, mObject, stop);
@@ -168,7 +170,7 @@ public:
         }
         if (!error) error = stop.error;
         if (!error && (k != count || !atEnd(document))) error = simdjson::TAPE_ERROR;
-        if (error) return fail(document, error, stop, text, size, offset, &count, problem);
+        if (error) return fail(document, error, stop, text, size, offset, depth, &count, problem);
         return true;
     }
 
@@ -200,12 +202,13 @@ private:
         return document.current_location().get(at) != simdjson::SUCCESS;
     }
 
-    // The piece at `text` is not JSON: the nlohmann-json reader names the fault, so that every
-    // build says the same; only where that reader finds none does the parser's own error speak.
+    // The piece at `text` is not JSON or is nested too deeply: the nlohmann-json reader names
+    // the fault, so that every build says the same; only where that reader finds none does the
+    // parser's own error speak.
     bool fail(od::document& document, error_code error, const Stop& stop, const char* text, std::size_t size,
-              std::uint64_t offset, const std::size_t* elements, JsonProblem& problem) {
+              std::uint64_t offset, std::size_t depth, const std::size_t* elements, JsonProblem& problem) {
         if (error == simdjson::MEMALLOC) throw std::bad_alloc();
-        if (describeNotJson(text, size, offset, elements, problem)) return false;
+        if (describeNotJson(text, size, offset, depth, elements, problem)) return false;
         offset -= 1;  // the bracket before the piece
         problem = JsonProblem();
         problem.kind = JsonProblem::Kind::kSyntax;
@@ -293,13 +296,25 @@ private:
         number.real = real;
     }
 
+    // Into an array or object one level deeper, when that is within kMaxJsonDepth: checked
+    // before the walk goes down, so that the walk's recursion stays within it.
+    bool enter(Stop& stop) {
+        if (mDepth >= kMaxJsonDepth) {
+            stop.error = simdjson::DEPTH_ERROR;
+            return false;
+        }
+        ++mDepth;
+        return true;
+    }
+    void leave() { --mDepth; }
+
     // The one walk of an array: `element(inner, index)` reads each element in turn, with the
     // path stepping through it for a duplicate; `count` counts the elements read. Stops at the
     // first fault (`stop`), the path then left as it is: the piece is refused.
     template <class ReadElement>
     void walkArray(od::value& value, std::size_t& count, Stop& stop, ReadElement element) {
         od::array array;
-        if ((stop.error = value.get_array().get(array))) return;
+        if ((stop.error = value.get_array().get(array)) || !enter(stop)) return;
         mPath.push_back(JsonStep{false, std::string(), 0});
         for (auto result : array) {
             od::value inner;
@@ -310,6 +325,7 @@ private:
             ++count;
         }
         mPath.pop_back();
+        leave();
     }
 
     // Reads any value into `facts`; containers are walked, with the path kept for a duplicate.
@@ -356,7 +372,7 @@ private:
         case od::json_type::object: {
             facts.kind = JsonKind::kObject;
             od::object object;
-            if ((stop.error = value.get_object().get(object))) return;
+            if ((stop.error = value.get_object().get(object)) || !enter(stop)) return;
             std::vector<std::string> keys;
             for (auto result : object) {
                 od::field field;
@@ -379,6 +395,7 @@ private:
                     mHasElementHandle = true;
                 }
             }
+            leave();
             return;
         }
         }
@@ -413,7 +430,7 @@ private:
         }
         facts.kind = JsonKind::kObject;
         od::object object;
-        if ((stop.error = value.get_object().get(object))) return;
+        if ((stop.error = value.get_object().get(object)) || !enter(stop)) return;
         mUnknownKeys.clear();
         for (auto result : object) {
             od::field field;
@@ -446,6 +463,7 @@ private:
             if (stop.error) return;
             mPath.pop_back();
         }
+        leave();
     }
 
     void readItems(od::value& value, ObjectFacts& facts, Stop& stop) {
@@ -472,6 +490,7 @@ private:
     std::vector<JsonStep> mPath;
     std::vector<std::string> mUnknownKeys;
     std::string mKey;  // the key read last
+    std::size_t mDepth = 0;  // levels of arrays and objects around the value being read
     bool mIterated = false;  // the document was iterated: it knows where it stopped
     bool mDuplicate = false;
     // The first "handle" of the element being read, when it is an object read as a value.

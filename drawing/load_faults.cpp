@@ -18,6 +18,14 @@ void LoadFaults::notJsonMessage(const std::string& message) {
     mNotJsonMessage = mSource + ": " + message;
 }
 
+void LoadFaults::tooDeep(const std::string& place) {
+    if (mNotJson) return;
+    mNotJson = true;
+    mNotJsonStatus = DrawingFileStatus::kBadDrawing;
+    mNotJsonMessage = mSource + ": " + place + ": nested too deeply: more than " + std::to_string(kMaxJsonDepth) +
+                      " levels of arrays and objects";
+}
+
 void LoadFaults::cannotRead(const std::string& problem) {
     mNotJson = true;
     mNotJsonStatus = DrawingFileStatus::kCannotRead;

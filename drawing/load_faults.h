@@ -1,6 +1,6 @@
 // The faults a load of a drawing document finds, and which one it reports. A document may have
 // many faults; the one reported is, in this order: the first place where the text is not JSON
-// (anywhere in the file) or the source could not be read; the first key given twice; a fault of
+// or is nested too deeply (anywhere in the file), or the source could not be read; the first key given twice; a fault of
 // the document's top level; then the faults of objects and registered applications as the
 // rules meet them: everything that makes an object (its fields, its class, its handle) for every
 // object in file order, then the registered applications, then what fills each object in (its
@@ -38,6 +38,10 @@ public:
     /// The source failed (`problem`, "cannot read: ..."): the load fails with kCannotRead,
     /// whatever was noted before.
     void cannotRead(const std::string& problem);
+    /// At `place`, arrays and objects are nested deeper than kMaxJsonDepth levels: the load
+    /// fails with kBadDrawing, ranked as a place where the text is not JSON (the first kept).
+    void tooDeep(const std::string& place);
+    /// The text is not JSON, cannot be read or is nested too deeply: nothing more is read.
     bool stopped() const { return mNotJson; }
 
     /// The first key given twice, in the object at `place` with the path of the problem after it.
