@@ -1,6 +1,7 @@
 // Drawing files on disk: opened as every read of the library opens a file, and streamed to the
 // loader.
 #include "drawing/drawing_file.h"
+#include "drawing/read_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,13 +18,7 @@
 #include "text/message_text.h"
 #include "whole_file.h"
 
-namespace {
-
-// Opens the file at `path` for reading: on POSIX with its links followed as the kernel follows
-// them in shared folders (follow_path.h) and the file reached opened without following another.
-// Null, with `problem` ("cannot open: ...", "not followed: ...") and `error` (errno), when it
-// cannot be.
-std::FILE* openForReading(const std::string& path, int& error, std::string& problem) {
+std::FILE* openFileForReading(const std::string& path, int& error, std::string& problem) {
 #if defined(_WIN32)
     std::FILE* file = std::fopen(path.c_str(), "rb");
     error = errno;
@@ -55,14 +50,12 @@ std::FILE* openForReading(const std::string& path, int& error, std::string& prob
 #endif
 }
 
-}  // namespace
-
 DrawingFileResult loadDrawingFileAs(const std::string& path, const std::string& sourceName,
                                     std::unique_ptr<OxDbDatabase>& database) {
     database.reset();
     int error = 0;
     std::string problem;
-    std::FILE* file = openForReading(path, error, problem);
+    std::FILE* file = openFileForReading(path, error, problem);
     if (file == nullptr) {
         DrawingFileResult result;
         if (error == ENOMEM) {
