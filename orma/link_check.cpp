@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command_support.h"
 #include "drawing/handle_text.h"
 #include "drawing/opened_object.h"
+#include "plural.h"
+#include "selection.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,15 @@ bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std:
         }
     }
     return true;
+}
+
+std::string checkSummary(const LinkCheck& check) {
+    std::string summary = plural(check.links.size(), "hyperlink", "hyperlinks") + " checked: " +
+                          (check.broken == 0 ? std::string("none") : std::to_string(check.broken)) + " broken";
+    if (check.notChecked != 0) summary += ", " + std::to_string(check.notChecked) + " not checked here";
+    if (!check.unread.empty())
+        summary += "; the read of " + plural(check.unread.size(), "object", "objects") + " did not complete";
+    return summary;
 }
 
 bool baseFolderFor(const std::string& file, const std::string& base, std::string& folder, std::string& message) {

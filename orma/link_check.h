@@ -58,6 +58,10 @@ LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
                      std::vector<std::uint64_t>& handles, std::string& message);
 
+/// "28 hyperlinks checked: 11 broken, 4 not checked here; the read of 1 object did not
+/// complete" (each part after the first only when it is not zero).
+std::string checkSummary(const LinkCheck& check);
+
 /// The folder relative paths are checked against: `base` made absolute, or, when it is empty,
 /// the folder of the drawing `file`. False, with a message for usageError(), when `base` is
 /// given and is not a folder.
