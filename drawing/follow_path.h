@@ -23,10 +23,11 @@ struct FollowedPath {
     /// The last component was reached through a symbolic link (a link that points to no file,
     /// when it does not exist).
     bool throughLink = false;
-    /// The folder that holds the file does not exist (or is no folder): `missing` is the first
-    /// component on the way that is not there.
+    /// The folder that holds the file does not exist: `missing` is the first component on the
+    /// way that is not there, or that is there but is no folder (`missingIsNoFolder`).
     bool folderMissing = false;
     std::string missing;
+    bool missingIsNoFolder = false;
     struct stat facts {};  // of the file, when it exists
 };
 

@@ -131,6 +131,7 @@ FollowResult followPath(const std::string& path, FollowedPath& followed, std::st
                 for (const std::string& more : rest) followed.path += "/" + more;
                 followed.folderMissing = true;
                 followed.missing = candidate;
+                followed.missingIsNoFolder = true;
                 return FollowResult::kFollowed;
             }
             at.names.push_back(name);

@@ -41,8 +41,10 @@ bool refuseTarget(const SaveRequest& request, const SaveTarget& target, DrawingF
             refusal = saveFailure(DrawingFileStatus::kCannotRead, path, "cannot open: " + std::string(std::strerror(ENOENT)));
         } else if (target.folderMissing) {
             refusal = saveFailure(DrawingFileStatus::kCannotSave, path,
-                                  "cannot save there: the folder " + printablePath(target.missingFolder) +
-                                      " does not exist");
+                                  target.missingIsNoFolder
+                                      ? "cannot save there: " + printablePath(target.missingFolder) + " is not a folder"
+                                      : "cannot save there: the folder " + printablePath(target.missingFolder) +
+                                            " does not exist");
         } else if (target.danglingLink) {
             refusal = saveFailure(DrawingFileStatus::kCannotSave, path,
                                   "cannot save there: a symbolic link to " + printablePath(target.path) +

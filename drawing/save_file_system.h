@@ -47,6 +47,7 @@ struct SaveTarget {
     /// first folder on the way that is not there.
     bool folderMissing = false;
     std::string missingFolder;
+    bool missingIsNoFolder = false;  // `missingFolder` is there, but is no folder
     /// Why the saving user may not make files in `folder`, for a message; empty when it may.
     std::string folderProblem;
     // POSIX: what the new file takes over.

@@ -242,6 +242,7 @@ bool resolveSaveTarget(const std::string& path, SaveTarget& target, std::string&
         target.danglingLink = followed.throughLink;
         target.folderMissing = followed.folderMissing;
         target.missingFolder = followed.missing;
+        target.missingIsNoFolder = followed.missingIsNoFolder;
     }
     if (target.name.empty() || target.name == "." || target.name == "..") {
         problem = "names a folder, not a file";

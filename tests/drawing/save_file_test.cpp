@@ -127,6 +127,11 @@ std::vector<TargetCase> targetCases() {
                          scene.absent.push_back(in(scene, "no-such-folder"));
                      },
                      SaveFileStatus::kNotSaved, "cannot save there: the folder ", [](const Scene&) {}});
+    cases.push_back({"file_on_the_way_is_named_as_no_folder", Needs::kNothing,
+                     [](Scene& scene) {
+                         scene.target = victim(scene, "plain.txt") + "/out.txt";
+                     },
+                     SaveFileStatus::kNotSaved, "cannot save there: ", nothingMore});
     cases.push_back({"write_protected_file_is_refused", Needs::kNothing,
                      [](Scene& scene) {
                          existing(scene);
