@@ -3,6 +3,7 @@
 // and saved comes back with the same objects, handles, extended data and applications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -308,7 +309,7 @@ TEST_P(DemoSave, SavesAllOrPrintsAndWritesNothing) {
     }
     EXPECT_EQ(run.out, "") << "nothing printed before the failure";
     EXPECT_NE(run.err.find(c.error), std::string::npos) << describeRun(run);
-    if (c.arguments[1] == "MISSING") {
+    if (std::find(c.arguments.begin(), c.arguments.end(), "MISSING") != c.arguments.end()) {
         EXPECT_NE(run.err.find("no-such-folder does not exist"), std::string::npos) << "the folder is named as missing\n"
                                                                                    << run.err;
     }
