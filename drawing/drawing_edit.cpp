@@ -109,3 +109,27 @@ DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::strin
         return replaceDrawing(request, target, database, options.replaceExisting);
     });
 }
+
+DrawingFileResult saveTextFile(const std::string& text, const std::string& path, const SaveOptions& options) {
+    return unlessOutOfMemory([&]() -> DrawingFileResult {
+        SaveRequest request = drawingRequest(path, options, /*mustExist=*/false);
+        request.noun = "file";
+        SaveTarget target;
+        WriterLock lock;
+        const DrawingFileResult result = lockForSaving(request, target, lock);
+        if (!result.ok()) return result;
+        if (!options.replaceExisting && target.exists)
+            return saveFailure(DrawingFileStatus::kCannotSave, path, "not saved: the file exists and is left as it is");
+        const FileContent content = [&](const std::function<bool(const char*, std::size_t)>& put) {
+            return text.empty() || put(text.data(), text.size());
+        };
+        return replaceLocked(request, target, content, options.replaceExisting);
+    });
+}
+
+bool savedFilePath(const std::string& path, std::string& followed, std::string& problem) {
+    SaveTarget target;
+    if (!resolveSaveTarget(path, target, problem)) return false;
+    followed = target.path;
+    return true;
+}

@@ -4,10 +4,12 @@
 // nothing else (no other script, style, font, image or connection), so it works opened from disk
 // with no network. Every text from the drawing is HTML-escaped; only names of http, https, ftp,
 // mailto and file that are not broken, and local paths that were found, become links, and their
-// hrefs are URIs as uriparser read or wrote them.
+// hrefs hold only the ASCII characters a URI may hold. Its counts are of one scope: the objects
+// read, those of them whose read gave hyperlinks, the hyperlinks (each of them a row), the broken.
 // Threads: any; nothing is shared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -25,7 +27,7 @@ struct ReportFacts {
     std::string drawingName;  // the file's name, for the title
     std::string drawingPath;  // where it is
     std::string baseFolder;   // where relative paths were looked up
-    std::int32_t objects = 0;  // every object of the drawing
+    std::size_t objectsRead = 0;  // the objects the check read (its selection)
 };
 
 /// Writes the page of `check` to `out` as it is made.
