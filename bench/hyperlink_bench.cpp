@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "bench_world.h"
+#include "host_controls/controls.h"
 #include "testing/allocation_hook.h"
 #include "testing/loaded_module.h"
 #include "testing/paths.h"
@@ -39,7 +40,7 @@ namespace {
 }
 
 OxHeap& stringHeap() {
-    OxHeap* heap = OxHeap::find("Smallkit");
+    OxHeap* heap = oxutFindHeap("Smallkit");
     if (heap == nullptr) fail("the module's string heap \"Smallkit\" is not there");
     return *heap;
 }
@@ -208,6 +209,30 @@ void singleObjectStore(benchmark::State& state) {
     object->close();
 }
 
+/// setHyperlinkCollection of k hyperlinks, more than one object's extended data may hold: the
+/// module encodes them all and the host refuses the list. Each entry's call splices the list so
+/// far, so the cost per hyperlink stays the same however many there are.
+void singleObjectStorePastLimit(benchmark::State& state) {
+    const auto k = static_cast<std::int32_t>(state.range(0));
+    SingleObjectWorld world(0, EntryShape::kFull);
+    OxDbObject* object = openObject(world.entity, OxDb::kForWrite);
+    OxDbEntityHyperlinkPE* const extension = hyperlinkExtension();
+    OxDbHyperlinkCollection* collection = nullptr;
+    extension->getHyperlinkCollection(object, collection, false, false);
+    if (collection == nullptr) fail("no collection");
+    for (std::int32_t i = 0; i < k; ++i) {
+        const LinkTexts texts = linkTexts(i);
+        collection->addTail(texts.name, texts.description, texts.subLocation);
+    }
+    for (auto _ : state) {
+        if (extension->setHyperlinkCollection(object, collection) != Orma::eExtendedDataTooLarge)
+            fail("a store past the limit was not refused as too large");
+    }
+    reportTimePerLink(state, k);
+    delete collection;
+    object->close();
+}
+
 /// displayString of every hyperlink of a collection of 100: with a description (the display
 /// text shares its block) or with a name and a sub-location only (formatted).
 void displayString(benchmark::State& state, bool formatted) {
@@ -294,6 +319,8 @@ void registerAll() {
         }
     }
     benchmark::RegisterBenchmark("SingleStore", singleObjectStore)->ArgName("links")->Arg(1)->Arg(10)->Arg(100);
+    benchmark::RegisterBenchmark("SingleStorePastLimit", singleObjectStorePastLimit)
+        ->ArgName("links")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DisplayString/shared", displayString, false);
     benchmark::RegisterBenchmark("DisplayString/formatted", displayString, true);
     // The set reads fresh and churned; 10^7 entities with the shipped growth only (the copying

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "module/module_state.h"
+#include "shell/module_state.h"
 #include "support/heap.h"
 #include "support/string.h"
 

@@ -6,13 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "drawing/drawing_file.h"
+#include "drawing_testing/load_ways.h"
 #include "fuzz_support.h"
-#include "host/drawing/drawing_file.h"
-#if defined(ORMA_DRAWING_TWO_READERS)
-#include "json_outline.h"
-#include "json_pieces.h"
-#include "whole_file.h"
-#endif
 
 namespace {
 
@@ -45,14 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectClearAnswer(loaded, database, "load");
 #if defined(ORMA_DRAWING_TWO_READERS)
     {
-        const std::unique_ptr<JsonPieceReader> reader = makeNlohmannPieceReader();
-        LoadSettings settings;
-        settings.windowBytes = 7;
-        settings.batchBytes = 1;
-        settings.reader = reader.get();
-        TextSource source(text.data(), text.size());
+        LoadWay small;
+        small.windowBytes = 7;
+        small.batchBytes = 1;
+        small.nlohmannReader = true;
         std::unique_ptr<OxDbDatabase> other;
-        const DrawingFileResult otherLoaded = loadDrawingFrom(source, kSourceName, other, settings);
+        const DrawingFileResult otherLoaded = loadDrawingTextWay(text, kSourceName, other, small);
         FUZZ_CHECK(otherLoaded.status == loaded.status && otherLoaded.message == loaded.message,
                    "the readers disagree: \"" + loaded.message + "\" against \"" + otherLoaded.message + "\"");
     }

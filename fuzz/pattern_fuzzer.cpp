@@ -5,7 +5,7 @@
 // Every expression that compiles must give, for every input: matches in text order that do
 // not overlap, start and end on characters, and hold their groups; work within the header's
 // bound; and the very matches, groups and replacement of the backtracking reference
-// (testing/pattern_reference.h), whenever that ends within its budget.
+// (pattern_testing/reference.h), whenever that ends within its budget.
 //
 // Where the standard library's ECMAScript matcher is known to read an expression as ECMAScript
 // does, its first match and every later one, searched from where the last ended, must be ours
@@ -22,9 +22,7 @@
 
 #include "fuzz_support.h"
 #include "pattern/pattern.h"
-#include "syntax.h"
-#include "utf8.h"
-#include "testing/pattern_reference.h"
+#include "pattern_testing/reference.h"
 
 namespace {
 
@@ -69,112 +67,6 @@ bool isAscii(const std::string& text) {
     return true;
 }
 
-bool isCharacterStart(const std::string& text, std::size_t at) {
-    if (at >= text.size()) return at == text.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // A continuation byte starts a character only when it is stray: not inside a sequence.
-    for (std::size_t i = 0; i < at;) {
-        i += pattern::decodeCharacter(bytes + i, bytes + text.size()).length;
-        if (i == at) return true;
-        if (i > at) return false;
-    }
-    return at == 0;
-}
-
-// What the parsed expression is, for the standard matcher's sake.
-class Shape {
-public:
-    explicit Shape(const pattern::SyntaxTree& tree)
-        : mTree(tree), mGroupsCompared(tree.groups + 1, true), mNullable(tree.nodes.size(), false) {
-        nullable(tree.root);
-        visit(tree.root);
-    }
-    bool readsAlike() const { return mReadsAlike; }
-    bool groupCompared(std::size_t group) const { return mGroupsCompared[group]; }
-
-private:
-    bool nullable(std::uint32_t index) {
-        const pattern::Node& node = mTree.nodes[index];
-        bool result = false;
-        switch (node.kind) {
-        case pattern::NodeKind::kEmpty:
-        case pattern::NodeKind::kAssertion: result = true; break;
-        case pattern::NodeKind::kCharacter:
-        case pattern::NodeKind::kClass: result = false; break;
-        case pattern::NodeKind::kGroup: result = nullable(node.children.front()); break;
-        case pattern::NodeKind::kSequence:
-            result = true;
-            for (const std::uint32_t child : node.children) result = nullable(child) && result;
-            break;
-        case pattern::NodeKind::kAlternation:
-            for (const std::uint32_t child : node.children) result = nullable(child) || result;
-            break;
-        case pattern::NodeKind::kRepeat: result = nullable(node.children.front()) || node.min == 0; break;
-        }
-        mNullable[index] = result;
-        return result;
-    }
-    // The groups every match of the node sets.
-    std::vector<std::uint32_t> alwaysSet(std::uint32_t index) const {
-        const pattern::Node& node = mTree.nodes[index];
-        std::vector<std::uint32_t> groups;
-        switch (node.kind) {
-        case pattern::NodeKind::kGroup:
-            groups = alwaysSet(node.children.front());
-            groups.push_back(node.group);
-            break;
-        case pattern::NodeKind::kSequence:
-            for (const std::uint32_t child : node.children) {
-                const std::vector<std::uint32_t> part = alwaysSet(child);
-                groups.insert(groups.end(), part.begin(), part.end());
-            }
-            break;
-        case pattern::NodeKind::kAlternation: {
-            groups = alwaysSet(node.children.front());
-            for (std::size_t i = 1; i < node.children.size(); ++i) {
-                const std::vector<std::uint32_t> other = alwaysSet(node.children[i]);
-                std::vector<std::uint32_t> both;
-                for (const std::uint32_t g : groups)
-                    for (const std::uint32_t h : other)
-                        if (g == h) both.push_back(g);
-                groups = both;
-            }
-            break;
-        }
-        case pattern::NodeKind::kRepeat:
-            if (node.min > 0) groups = alwaysSet(node.children.front());
-            break;
-        default: break;
-        }
-        return groups;
-    }
-    void visit(std::uint32_t index) {
-        const pattern::Node& node = mTree.nodes[index];
-        if (node.kind == pattern::NodeKind::kRepeat) {
-            if (node.max > 0 && mNullable[node.children.front()]) mReadsAlike = false;
-            if (node.max > 1) {
-                const std::vector<std::uint32_t> always = alwaysSet(node.children.front());
-                for (std::uint32_t g = node.firstGroup; g < node.endGroup; ++g) {
-                    bool set = false;
-                    for (const std::uint32_t a : always) set = set || a == g;
-                    if (!set) mGroupsCompared[g] = false;
-                }
-            }
-        }
-        if (node.kind == pattern::NodeKind::kClass) {
-            const pattern::CharacterSet& set = mTree.sets[node.set];
-            if (set.empty() || (set.size() == 1 && set[0].first == 0 && set[0].last == pattern::kLastCharacter))
-                mReadsAlike = false;  // [] and [^]
-        }
-        for (const std::uint32_t child : node.children) visit(child);
-    }
-
-    const pattern::SyntaxTree& mTree;
-    std::vector<bool> mGroupsCompared;
-    std::vector<bool> mNullable;
-    bool mReadsAlike = true;
-};
-
 void compareWithStandard(const std::string& expression, const std::string& text,
                          const std::vector<std::vector<Span>>& ours) {
     if (text.size() > kLongestStandardText || !isAscii(text) || !isAscii(expression)) return;
@@ -182,11 +74,8 @@ void compareWithStandard(const std::string& expression, const std::string& text,
         expression.find("\\0") != std::string::npos || expression.find("\\x") != std::string::npos ||
         expression.find("[\\b") != std::string::npos)
         return;
-    pattern::SyntaxTree tree;
-    std::string error;
-    if (pattern::parse(expression, tree, error) != pattern::Status::kOk) return;
-    const Shape shape(tree);
-    if (!shape.readsAlike()) return;
+    const pattern_testing::Shape shape = pattern_testing::shapeOf(expression);
+    if (!shape.parsed || shape.quantifiesEmpty || shape.emptyOrFullClass) return;
     std::regex standard;
     try {
         standard.assign(expression, std::regex::ECMAScript);
@@ -208,7 +97,7 @@ void compareWithStandard(const std::string& expression, const std::string& text,
         const std::vector<Span>& mine = ours[index];
         FUZZ_CHECK(found.size() == mine.size(), "group counts");
         for (std::size_t g = 0; g < mine.size(); ++g) {
-            if (!shape.groupCompared(g)) continue;
+            if (!shape.keptAlike[g]) continue;
             Span theirs;
             if (found[g].matched)
                 theirs = Span{static_cast<std::size_t>(found[g].first - text.data()),
@@ -244,7 +133,7 @@ void run(FuzzInput& in) {
 
     pattern::Expression compiled;
     const pattern::Status status = compiled.compile(expression);
-    const pattern_reference::Result reference = pattern_reference::matchAll(expression, text, false, kReferenceBudget);
+    const pattern_testing::Result reference = pattern_testing::matchAll(expression, text, false, kReferenceBudget);
     FUZZ_CHECK((status == pattern::Status::kSyntax || status == pattern::Status::kTooDeep) == !reference.compiled,
                "/" + expression + "/: compiled and parsed disagree: " + compiled.error());
     if (status != pattern::Status::kOk) {
@@ -262,7 +151,8 @@ void run(FuzzInput& in) {
         const Span whole = match[0];
         FUZZ_CHECK(whole.matched() && whole.begin >= done && whole.begin <= whole.end && whole.end <= text.size(),
                    "/" + expression + "/: matches in order" + spans(match));
-        FUZZ_CHECK(isCharacterStart(text, whole.begin) && isCharacterStart(text, whole.end), "matches on characters");
+        FUZZ_CHECK(pattern_testing::startsCharacter(text, whole.begin) && pattern_testing::startsCharacter(text, whole.end),
+                   "matches on characters");
         for (const Span& group : match)
             FUZZ_CHECK(!group.matched() || (group.begin >= whole.begin && group.begin <= group.end && group.end <= whole.end),
                        "/" + expression + "/: groups inside the match" + spans(match));
@@ -288,7 +178,7 @@ void run(FuzzInput& in) {
             FUZZ_CHECK(spans(reference.matches[i]) == spans(all.matches[i]),
                        "/" + expression + "/ on \"" + text + "\" match " + std::to_string(i) + ": ours" +
                            spans(all.matches[i]) + ", the reference" + spans(reference.matches[i]));
-        FUZZ_CHECK(pattern_reference::replaced(text, reference.matches, replacement) == result,
+        FUZZ_CHECK(pattern_testing::replaced(text, reference.matches, replacement) == result,
                    "/" + expression + "/ on \"" + text + "\" with \"" + replacement + "\": \"" + result + "\"");
     }
     compareWithStandard(expression, text, all.matches);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "module/module_state.h"
+#include "shell/module_state.h"
 #include "support/heap.h"
 #include "support/multibyte.h"
 #include "support/runtime_format.h"

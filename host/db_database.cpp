@@ -9,7 +9,7 @@ Orma::ErrorStatus OxDbDatabase::Impl::adopt(OxDbObject* object, OxDbDatabase* se
                                             std::uint64_t handle) {
     const OxDbObjectId id = registerObjectId(object);
     if (id.isNull()) return Orma::eOutOfMemory;
-    OxDbObject::Impl& o = *object->impl();
+    OxDbObject::Impl& o = OxDbObject::Impl::of(*object);
     o.database = self;
     o.id = id;
     o.handle = handle;
@@ -20,7 +20,7 @@ Orma::ErrorStatus OxDbDatabase::Impl::adopt(OxDbObject* object, OxDbDatabase* se
 
 /// Undoes adopt() for an object that could not be filed.
 static void disown(OxDbObject* object) {
-    OxDbObject::Impl& o = *object->impl();
+    OxDbObject::Impl& o = OxDbObject::Impl::of(*object);
     unregisterObjectId(o.id);
     o.database = nullptr;
     o.id.setNull();
@@ -141,7 +141,7 @@ Orma::ErrorStatus oxdbOpenOxDbObject(OxDbObject*& object, OxDbObjectId id, OxDb:
     if (id.isNull()) return Orma::eNullObjectId;
     OxDbObject* found = lookupObjectId(id);
     if (!found) return Orma::eUnknownObjectId;
-    OxDbObject::Impl& o = *found->impl();
+    OxDbObject::Impl& o = OxDbObject::Impl::of(*found);
     auto refuse = [&o](Orma::ErrorStatus status) {
         ++o.refusedOpens;
         return status;
@@ -153,7 +153,7 @@ Orma::ErrorStatus oxdbOpenOxDbObject(OxDbObject*& object, OxDbObjectId id, OxDb:
     if (o.writer) return refuse(Orma::eWasOpenForWrite);
     if (mode == OxDb::kForWrite && o.readers > 0) return refuse(Orma::eWasOpenForRead);
 
-    if (!o.isOpen()) ++o.database->impl()->openObjects;
+    if (!o.isOpen()) ++OxDbDatabase::Impl::of(*o.database).openObjects;
     if (mode == OxDb::kForWrite) {
         o.writer = true;
         ++o.opensForWrite;

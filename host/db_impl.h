@@ -54,6 +54,9 @@ struct OxDbObject::Impl {
     bool isOpen() const { return writer || readers > 0; }
     /// Frees the stored extended data.
     void clearExtendedData();
+
+    /// The state of `object`.
+    static Impl& of(const OxDbObject& object) { return *object.m; }
 };
 // Every object of a drawing has one: kept to one allocation size class of the C allocator.
 static_assert(sizeof(OxDbObject::Impl) <= 64, "an object's state stays small");
@@ -79,4 +82,7 @@ struct OxDbDatabase::Impl {
     OxDbRegAppTableRecord* findApplication(const char* name) const;
     /// Makes and registers the record of `name` (not registered yet); null when out of memory.
     OxDbRegAppTableRecord* registerApplication(const char* name, OxDbDatabase* self);
+
+    /// The state of `database`.
+    static Impl& of(const OxDbDatabase& database) { return *database.m; }
 };

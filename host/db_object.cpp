@@ -6,6 +6,7 @@
 #include <new>
 
 #include "db_impl.h"
+#include "host_controls/controls.h"
 #include "internal.h"
 
 namespace {
@@ -61,7 +62,9 @@ std::size_t storedValueBytes(OxXd::ValueType type) {
     return 0;
 }
 
-/// The items from `first` (a 1001 item) up to the next 1001 item, measured.
+/// The items from `first` (a 1001 item) up to the next 1001 item, measured. The measure stops
+/// once the group passes the size limit, which refuses it: numItems then counts only the items
+/// measured.
 struct Group {
     const ResultBuffer* first;
     std::uint32_t numItems;
@@ -84,6 +87,7 @@ Group measureGroup(const ResultBuffer* first) {
             g.bytes += 2 + storedValueBytes(type);
             g.stored += storedValueBytes(type);
         }
+        if (g.bytes > static_cast<std::uint64_t>(OxDb::kMaxExtendedDataBytes)) break;
     }
     return g;
 }
@@ -244,7 +248,7 @@ Orma::ErrorStatus OxDbObject::close() {
     else
         --m->readers;
     ++m->closes;
-    if (!m->isOpen()) --m->database->impl()->openObjects;
+    if (!m->isOpen()) --OxDbDatabase::Impl::of(*m->database).openObjects;
     return m->closeFailure;
 }
 
@@ -284,19 +288,20 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
 
     // Everything is checked before anything is built, and the new block is built beside the
     // old one, so that a failure leaves the object as it was.
+    // One walk checks every item and every application name; an item that is not extended
+    // data refuses the list before a name that is not registered does, wherever each stands.
     std::size_t numGroups = 0;
+    bool unregistered = false;
+    const OxDbDatabase::Impl* const db = m->database ? &OxDbDatabase::Impl::of(*m->database) : nullptr;
     for (const ResultBuffer* n = list; n; n = n->next) {
         const OxXd::ValueType type = OxXd::valueTypeOf(n->type);
         if (type == OxXd::ValueType::kNone) return Orma::eBadExtendedData;
         if (type == OxXd::ValueType::kText && !n->value.text) return Orma::eBadExtendedData;
-        if (n->type == OxXd::kApplicationName) ++numGroups;
+        if (n->type != OxXd::kApplicationName) continue;
+        ++numGroups;
+        if (db && !unregistered && !db->findApplication(n->value.text)) unregistered = true;
     }
-    if (m->database) {
-        const OxDbDatabase::Impl& db = *m->database->impl();
-        for (const ResultBuffer* n = list; n; n = n->next)
-            if (n->type == OxXd::kApplicationName && !db.findApplication(n->value.text))
-                return Orma::eApplicationNotRegistered;
-    }
+    if (unregistered) return Orma::eApplicationNotRegistered;
 
     // The sections of the new block, in order: the old ones, each replaced or removed by the
     // groups of the list in turn, and the new applications after them. A write names few
@@ -359,12 +364,14 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
 
 std::int32_t OxDbObject::extendedDataBytes() const { return m->xdata ? readAt<BlockHeader>(m->xdata).bytes : 0; }
 
-void OxDbObject::setOpenFailure(Orma::ErrorStatus status) { m->openFailure = status; }
-void OxDbObject::setCloseFailure(Orma::ErrorStatus status) { m->closeFailure = status; }
+// --- Test controls (host_controls/controls.h) ---------------------------------------------------
 
-OxDbOpenStats OxDbObject::openStats() const {
-    return OxDbOpenStats{m->opensForRead, m->opensForWrite, m->closes,
-                         m->refusedOpens, m->readers,     m->writer};
+void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).openFailure = status; }
+void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).closeFailure = status; }
+
+OxDbOpenStats oxdbOpenStats(const OxDbObject* object) {
+    const OxDbObject::Impl& o = OxDbObject::Impl::of(*object);
+    return OxDbOpenStats{o.opensForRead, o.opensForWrite, o.closes, o.refusedOpens, o.readers, o.writer};
 }
 
 // --- The built-in object classes -------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "host_controls/controls.h"
+
 // glibc 2.32 and later say whether the process has a single thread.
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
 #include <sys/single_threaded.h>
@@ -216,6 +218,9 @@ HeapList& heapList() {
 }  // namespace
 
 struct OxHeap::Impl {
+    /// The state of `heap`.
+    static Impl& of(const OxHeap& heap) { return *heap.m; }
+
     std::string name;
 
     // Guards everything below. One short critical section per allocMem and freeMem, with no
@@ -236,8 +241,8 @@ struct OxHeap::Impl {
 
     Stats stats{};
     std::int64_t held = 0;  // bytes taken from the system and not given back
-    // Failure injection: the call number (counted from the last failAllocation) that fails, 0
-    // for none, and whether every later call fails too.
+    // Failure injection: the call number (counted from the last oxutFailAllocation) that fails,
+    // 0 for none, and whether every later call fails too.
     std::int64_t callsSinceInjection = 0;
     std::int64_t failAt = 0;
     bool failAllAfter = false;
@@ -483,24 +488,28 @@ std::int64_t OxHeap::heldBytes() const {
     return m->held;
 }
 
-void OxHeap::failAllocation(std::int64_t nth, bool andAllAfter) {
-    const LockHold hold(m->lock);
-    m->callsSinceInjection = 0;
-    m->failAllAfter = andAllAfter;
-    m->failAt = nth > 0 ? nth : 0;
+// --- Test controls (host_controls/controls.h) ---------------------------------------------------
+
+void oxutFailAllocation(OxHeap* heap, std::int64_t nth, bool andAllAfter) {
+    OxHeap::Impl& h = OxHeap::Impl::of(*heap);
+    const LockHold hold(h.lock);
+    h.callsSinceInjection = 0;
+    h.failAllAfter = andAllAfter;
+    h.failAt = nth > 0 ? nth : 0;
 }
 
-std::int64_t OxHeap::allocationCallsSinceInjection() const {
-    const LockHold hold(m->lock);
-    return m->callsSinceInjection;
+std::int64_t oxutAllocationCallsSinceInjection(const OxHeap* heap) {
+    OxHeap::Impl& h = OxHeap::Impl::of(*heap);
+    const LockHold hold(h.lock);
+    return h.callsSinceInjection;
 }
 
-OxHeap* OxHeap::find(const char* name) {
+OxHeap* oxutFindHeap(const char* name) {
     if (name == nullptr) name = "";
     HeapList& list = heapList();
     std::lock_guard<std::mutex> lock(list.mutex);
     for (auto it = list.heaps.rbegin(); it != list.heaps.rend(); ++it) {
-        if (std::strcmp((*it)->m->name.c_str(), name) == 0) return *it;
+        if (std::strcmp(OxHeap::Impl::of(**it).name.c_str(), name) == 0) return *it;
     }
     return nullptr;
 }

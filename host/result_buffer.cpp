@@ -39,8 +39,35 @@ char* copyResultText(const char* text, std::size_t length) {
 
 ResultBuffer* oxutNewRb(int code) { return newResultNode(code); }
 
+namespace {
+
+// The list oxutBuildList returned last on this thread and its last node, so that a list grown
+// call by call (each call splicing the list so far in front of new items) is not walked again
+// on every call: storing n items costs n, not n squared. It stands only for as long as both
+// nodes live: oxutRelRb forgets it when it frees either. A caller who appends nodes to that list
+// by hand is still served right: the walk starts at the remembered node and goes on from there.
+struct LastBuiltList {
+    ResultBuffer* head = nullptr;
+    ResultBuffer* tail = nullptr;
+};
+thread_local LastBuiltList lastBuilt;
+
+void forgetLastBuiltIf(const ResultBuffer* node) {
+    if (node == lastBuilt.head || node == lastBuilt.tail) lastBuilt = LastBuiltList{};
+}
+
+/// The last node of `list` (not null).
+ResultBuffer* lastNodeOf(ResultBuffer* list) {
+    ResultBuffer* tail = list == lastBuilt.head && lastBuilt.tail != nullptr ? lastBuilt.tail : list;
+    while (tail->next) tail = tail->next;
+    return tail;
+}
+
+}  // namespace
+
 int oxutRelRb(ResultBuffer* list) {
     while (list) {
+        forgetLastBuiltIf(list);
         ResultBuffer* next = list->next;
         if (OxXd::valueTypeOf(list->type) == OxXd::ValueType::kText) ::operator delete(list->value.text);
         ::operator delete(list);
@@ -75,8 +102,7 @@ ResultBuffer* oxutBuildListV(int code, va_list values) {
                 continue;
             }
             (tail ? tail->next : head) = spliced;
-            tail = spliced;
-            while (tail->next) tail = tail->next;
+            tail = lastNodeOf(spliced);
             continue;
         }
         const OxXd::ValueType type = OxXd::valueTypeOf(code);
@@ -139,5 +165,6 @@ ResultBuffer* oxutBuildListV(int code, va_list values) {
         oxutRelRb(head);
         return nullptr;
     }
+    lastBuilt = LastBuiltList{head, tail};
     return head;
 }

@@ -31,7 +31,7 @@ Orma::ErrorStatus Services::makeApplicationRecord(OxDbRegAppTableRecord*& record
     if (!database) return Orma::eInvalidInput;
     const Orma::ErrorStatus check = checkApplicationName(name, false);
     if (check != Orma::eOk) return check;
-    OxDbDatabase::Impl& db = *database->impl();
+    OxDbDatabase::Impl& db = OxDbDatabase::Impl::of(*database);
     OxDbRegAppTableRecord* found = db.findApplication(name);
     if (!found) found = db.registerApplication(name, database);
     if (!found) return Orma::eOutOfMemory;

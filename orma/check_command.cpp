@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/handle_text.h"
 #include "command_support.h"
+#include "drawing/handle_text.h"
 #include "module_messages.h"
 #include "report.h"
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <new>
 
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "terminal_text.h"
+#include "text/message_text.h"
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "orma: %s\n", message.c_str());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/drawing_file.h"
 #include "host/database.h"
-#include "host/drawing/drawing_file.h"
 
 enum ExitCode { kExitSuccess = 0, kExitStatus = 1, kExitUsage = 2 };
 

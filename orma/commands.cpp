@@ -7,15 +7,15 @@
 #include <memory>
 #include <new>
 
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
 #include "command_support.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "json_stream.h"
 #include "module_messages.h"
 #include "progress.h"
 #include "report.h"
+#include "text/message_text.h"
 
 namespace {
 

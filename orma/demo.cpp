@@ -7,15 +7,15 @@
 #include <new>
 #include <vector>
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
 #include "command_support.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "hyperlink_operations.h"
 #include "module_messages.h"
 #include "report.h"
+#include "text/message_text.h"
 
 namespace {
 

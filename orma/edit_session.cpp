@@ -1,8 +1,8 @@
 #include "edit_session.h"
 
 #include "command_support.h"
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/drawing_file.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/drawing_file.h"
 
 struct EditSession::State {
     const std::string* file = nullptr;  // the caller's, which outlives orma's run

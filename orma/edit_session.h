@@ -1,6 +1,6 @@
 // A drawing as a command that changes it holds it: locked and loaded by begin(), changed in
 // memory, and written once by commit(), all or nothing, under the drawing's writer lock
-// (host/drawing/drawing_edit.h: no other save of the drawing comes in between, and the file is
+// (drawing/drawing_edit.h: no other save of the drawing comes in between, and the file is
 // always the old drawing or the new one). A dry run loads the drawing without the lock and never
 // writes it. Failures are reported on standard error as orma reports usage and file errors.
 // Threads: the main thread only.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/drawing/opened_object.h"
+#include "drawing/opened_object.h"
 #include "progress.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/drawing/json_text.h"
+#include "text/json_text.h"
 
 /// Appends `text` as a JSON string, quotes included; bytes that are not UTF-8 are replaced.
 inline void appendJsonText(std::string& out, const char* text, std::size_t size) {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/drawing/handle_text.h"
-#include "host/drawing/opened_object.h"
 #include "command_support.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 
 namespace fs = std::filesystem;
 

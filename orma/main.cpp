@@ -29,13 +29,13 @@
 #endif
 
 #include "command_line.h"
-#include "host/drawing/message_text.h"
 #include "commands.h"
 #include "demo.h"
 #include "module_host.h"
-#include "out_of_memory.h"
 #include "object_edits.h"
+#include "out_of_memory.h"
 #include "replace.h"
+#include "text/message_text.h"
 #include "transfer.h"
 #if defined(ORMA_LINK_CHECK)
 #include "link_commands.h"

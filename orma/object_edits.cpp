@@ -4,13 +4,13 @@
 #include <functional>
 
 #include "command_support.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "edit_session.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
 #include "module_messages.h"
 #include "report.h"
 #include "terminal_text.h"
+#include "text/message_text.h"
 
 namespace {
 

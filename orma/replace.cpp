@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "command_support.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "edit_session.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
 #include "hyperlink_operations.h"
 #include "large_stack.h"
 #include "module_messages.h"
 #include "progress.h"
 #include "report.h"
 #include "terminal_text.h"
+#include "text/message_text.h"
 
 bool TextRule::set(MatchMode mode, const std::string& from, const std::string& to, std::string& error) {
     mMode = mode;

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/handle_text.h"
+#include "drawing/handle_text.h"
 #include "json_stream.h"
 #include "terminal_text.h"
 

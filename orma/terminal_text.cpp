@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/drawing/json_text.h"
+#include "text/json_text.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 
 #include "command_support.h"
 #include "csv.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
 #include "edit_session.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/message_text.h"
-#include "host/drawing/opened_object.h"
 #include "hyperlink_operations.h"
 #include "json_stream.h"
 #include "module_messages.h"
 #include "progress.h"
 #include "report.h"
 #include "terminal_text.h"
+#include "text/message_text.h"
 
 const char* const kTransferFields[5] = {"handle", "index", "name", "description", "subLocation"};
 

@@ -2,7 +2,7 @@
 // before the first test and tears it down after the last, as the library entry does.
 #include <gtest/gtest.h>
 
-#include "module/module_state.h"
+#include "shell/module_state.h"
 
 namespace {
 

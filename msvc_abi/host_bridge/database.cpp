@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "host_controls/controls.h"
 #include "views.h"
 
 using bridge::hostDbObject;
@@ -67,11 +68,11 @@ Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* rb) {
 }
 std::int32_t OxDbObject::extendedDataBytes() const { return oxcObjectExtendedDataBytes(host(this)); }
 bool oxdbExtendedDataOutOfMemory() { return oxcExtendedDataOutOfMemory(); }
-void OxDbObject::setOpenFailure(Orma::ErrorStatus status) { oxcObjectSetOpenFailure(host(this), status); }
-void OxDbObject::setCloseFailure(Orma::ErrorStatus status) { oxcObjectSetCloseFailure(host(this), status); }
-OxDbOpenStats OxDbObject::openStats() const {
+void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status) { oxcObjectSetOpenFailure(host(object), status); }
+void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status) { oxcObjectSetCloseFailure(host(object), status); }
+OxDbOpenStats oxdbOpenStats(const OxDbObject* object) {
     OxcOpenStats now;
-    oxcObjectOpenStats(host(this), &now);
+    oxcObjectOpenStats(host(object), &now);
     return OxDbOpenStats{now.opensForRead, now.opensForWrite, now.closes, now.refusedOpens, now.readers, now.writer};
 }
 

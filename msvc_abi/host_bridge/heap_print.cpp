@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "host_controls/controls.h"
 #include "views.h"
 
 namespace {
@@ -62,9 +63,21 @@ OxHeap::Stats OxHeap::stats() const {
     oxcHeapStats(twin(m), &now);
     return Stats{now.liveBlocks, now.liveBytes, now.allocations, now.frees, now.refusedAllocations, now.badFrees};
 }
-void OxHeap::failAllocation(std::int64_t nth, bool andAllAfter) { oxcHeapFailAllocation(twin(m), nth, andAllAfter); }
-std::int64_t OxHeap::allocationCallsSinceInjection() const { return oxcHeapAllocationCallsSinceInjection(twin(m)); }
-OxHeap* OxHeap::find(const char* name) { return bridge::viewOf(oxcFindHeap(name)); }
+
+// --- Test controls (host_controls/controls.h) -----------------------------------------------------
+
+// This side's inside of a heap: the host's heap, which `m` points at.
+struct OxHeap::Impl {
+    static OxcHeap* hostOf(const OxHeap* heap) { return twin(heap->m); }
+};
+
+void oxutFailAllocation(OxHeap* heap, std::int64_t nth, bool andAllAfter) {
+    oxcHeapFailAllocation(OxHeap::Impl::hostOf(heap), nth, andAllAfter);
+}
+std::int64_t oxutAllocationCallsSinceInjection(const OxHeap* heap) {
+    return oxcHeapAllocationCallsSinceInjection(OxHeap::Impl::hostOf(heap));
+}
+OxHeap* oxutFindHeap(const char* name) { return bridge::viewOf(oxcFindHeap(name)); }
 
 // --- Printing, the fatal stop, statuses --------------------------------------------------------
 

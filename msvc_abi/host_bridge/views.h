@@ -1,5 +1,5 @@
 // Inside the bridge: between this ABI's objects and the host's own, which live behind the C
-// interface of host/c_interface.
+// interface of host_c/.
 //
 // Every host object this side sees is seen through one view: a HostObjectFace for a runtime
 // object (whose six virtual operations forward to the host object), an OxDbDatabase or OxHeap of
@@ -10,9 +10,14 @@
 // its objects without telling this side.
 #pragma once
 
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "host/database.h"
 #include "host/runtime.h"
+
+// This side's inside of a database: the host's database, which `m` points at.
+struct OxDbDatabase::Impl {
+    static OxcDatabase* hostOf(const OxDbDatabase* database) { return reinterpret_cast<OxcDatabase*>(database->m); }
+};
 
 namespace bridge {
 
@@ -45,7 +50,7 @@ void connectForeignObjects();
 
 /// The host database a view of one holds (in its `m`).
 inline OxcDatabase* hostOf(const OxDbDatabase* database) {
-    return database != nullptr ? reinterpret_cast<OxcDatabase*>(database->impl()) : nullptr;
+    return database != nullptr ? OxDbDatabase::Impl::hostOf(database) : nullptr;
 }
 
 /// For the constructors of OxDbDatabase and OxHeap: the host object a view being made on this

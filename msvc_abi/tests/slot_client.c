@@ -4,7 +4,8 @@
  * the extension, of the collections it hands out and of their hyperlinks by the places of
  * msvc_abi/include/msvc_abi/operation_slots.h; it never sees a C++ declaration of them. Not called: the
  * destructors of the extension object, which belongs to the module, and of a hyperlink, which
- * belongs to its collection.
+ * belongs to its collection. The calls are the steps of the slot script of
+ * testing/cases/slot_script.h, which the client module of the other builds runs too.
  * Prints each failed check and exits with the number that failed. */
 #include <stdbool.h>
 #include <stdint.h>
@@ -15,9 +16,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "msvc_abi/oxhost_msvc.h"
 #include "msvc_abi/operation_slots.h"
+#include "testing/cases/slot_script.h"
 
 #define THISCALL __attribute__((thiscall))
 
@@ -146,14 +148,6 @@ static OxcObject* newObject(const char* className) { return oxcClassCreate(oxcHo
 
 /* --- The checks ------------------------------------------------------------------------------- */
 
-/* The collection a single-object read of `object` hands out, the read expected to succeed. */
-static void* readObject(void* pe, void* object, bool oneOnly, const char* what) {
-    void* read = NULL;
-    expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, object, &read, oneOnly, false), kOk, what);
-    expect(read != NULL, "a read hands out a collection");
-    return read;
-}
-
 static void checkRuntimeEntries(void* pe, void* cls, void* unrelated) {
     expect(ENTRY(pe, kExtensionIsA, ObjectGetter)(pe) == cls, "isA is the class found by name");
     expect(ENTRY(pe, kExtensionClone, ObjectGetter)(pe) == NULL, "clone gives no copy");
@@ -163,106 +157,169 @@ static void checkRuntimeEntries(void* pe, void* cls, void* unrelated) {
     expect(ENTRY(pe, kExtensionComparedTo, ComparedTo)(pe, unrelated) == kNotOrderable, "comparedTo");
 }
 
-/* Builds hyperlinks through the collection's and the hyperlink's tables, stores them on an
- * entity and on a block definition, and reads, counts and tests them back every way. */
-static void checkHyperlinkEntries(void* pe) {
-    char names[256];
-    OxcDatabase* db = oxcNewDatabase();
-    const OxcObjectId entity = addObject(db, newObject("OxDbLine"));
-    const OxcObjectId definition = addObject(db, newObject("OxDbBlockTableRecord"));
-    OxcObject* blockReference = newObject("OxDbBlockReference");
-    expectStatus(oxcBlockReferenceSetBlockTableRecord(blockReference, definition), kOk, "show the definition");
-    const OxcObjectId reference = addObject(db, blockReference);
+/* --- The slot script of testing/cases ------------------------------------------------------ */
 
-    /* The entity: an empty read, filled through the collection's table, stored. */
-    Opened object = openObject(entity, kForWrite);
-    void* read = readObject(pe, object.view, false, "read an object without hyperlinks");
-    if (read == NULL) return;
-    expectCount(count(read), 0, "a new read of nothing is empty");
-    ENTRY(read, kCollectionAddTail, Add)(read, "b", "B", "");
-    ENTRY(read, kCollectionAddHead, Add)(read, "a", "", "");
-    ENTRY(read, kCollectionAddAt, AddAt)(read, 2, "c", "", "p3");
-    ENTRY(read, kCollectionAddAt, AddAt)(read, 1, "x", "", "");
-    expectText(namesOf(read, names, sizeof names), "a@0,x@0,b@0,c@0", "after addTail, addHead and addAt");
-    ENTRY(read, kCollectionRemoveAt, RemoveAt)(read, 1);
-    expectText(namesOf(read, names, sizeof names), "a@0,b@0,c@0", "after removeAt");
+/* The script's state: its objects, the one it holds open and the collection it holds. */
+typedef struct ScriptRun {
+    void* pe;
+    OxcDatabase* db;
+    OxcObjectId ids[3];
+    uint32_t members[sizeof kSlotSet / sizeof kSlotSet[0]];
+    IdArray set;
+    Opened open;
+    void* collection;
+} ScriptRun;
 
-    void* first = item(read, 0);
-    setText(first, kHyperlinkSetName, "renamed");
-    setText(first, kHyperlinkSetDescription, "described");
-    setText(first, kHyperlinkSetSubLocation, "located");
-    expectText(text(first, kHyperlinkName), "renamed", "setName then name");
-    expectText(text(first, kHyperlinkDescription), "described", "setDescription then description");
-    expectText(text(first, kHyperlinkSubLocation), "located", "setSubLocation then subLocation");
-    expectText(text(first, kHyperlinkDisplayString), "described", "displayString with a description");
-    setText(first, kHyperlinkSetName, "a");
-    setText(first, kHyperlinkSetDescription, "");
-    setText(first, kHyperlinkSetSubLocation, "");
-    expectText(text(first, kHyperlinkDisplayString), "a", "displayString of a name alone");
-    expectText(text(item(read, 2), kHyperlinkDisplayString), "c - p3", "displayString of a name and a sub-location");
-    expect(isOutermost(first) && level(first) == 0, "a new hyperlink is outermost, level 0");
+static bool stop(const SlotStep* step, const char* why) {
+    ++checks;
+    ++failures;
+    printf("FAILED: %s: %s\n", step->what, why);
+    return false;
+}
 
-    expectStatus(ENTRY(pe, kExtensionStore, Store)(pe, object.view, read), kOk, "store on the entity");
-    destroy(read);
-    oxcObjectClose(object.host);
+/* The collection a read handed out, or a failure. */
+static bool handedOut(ScriptRun* run, const SlotStep* step) {
+    expect(run->collection != NULL, "a read hands out a collection");
+    return run->collection != NULL || stop(step, "no collection");
+}
 
-    /* The definition, through a block reference. */
-    object = openObject(definition, kForWrite);
-    read = readObject(pe, object.view, false, "read the definition");
-    if (read != NULL) {
-        ENTRY(read, kCollectionAddTail, Add)(read, "d", "", "");
-        expectStatus(ENTRY(pe, kExtensionStore, Store)(pe, object.view, read), kOk, "store on the definition");
-        destroy(read);
-    }
-    oxcObjectClose(object.host);
-
-    object = openObject(entity, kForRead);
+/* Runs one step; false when the script cannot go on. */
+static bool runStep(ScriptRun* run, const SlotStep* step) {
+    void* pe = run->pe;
+    const bool oneOnly = (step->flags & kSlotOneOnly) != 0;
+    const bool ignoreBlockDef = (step->flags & kSlotIgnoreBlockDef) != 0;
     int32_t n = -1;
-    bool has = false;
-    expectStatus(ENTRY(pe, kExtensionCountObject, CountObject)(pe, object.view, &n, false), kOk, "count of the entity");
-    expectCount(n, 3, "count of the entity");
-    expectStatus(ENTRY(pe, kExtensionHasObject, HasObject)(pe, object.view, &has, false), kOk, "test of the entity");
-    expect(has, "the entity has hyperlinks");
-    read = readObject(pe, object.view, true, "read the entity, oneOnly");
-    if (read != NULL) {
-        expectText(namesOf(read, names, sizeof names), "a@0", "the entity, oneOnly");
-        destroy(read);
+    bool has = step->value == 0;
+    IdArray* ids = &run->set;
+    switch (step->operation) {
+    case kSlotOpenForRead:
+    case kSlotOpenForWrite:
+        if (run->open.host != NULL) return stop(step, "an object is open already");
+        if (step->at < 0 || step->at > kSlotReference) return stop(step, "no such object");
+        run->open = openObject(run->ids[step->at], step->operation == kSlotOpenForRead ? kForRead : kForWrite);
+        return run->open.host != NULL || stop(step, "not opened");
+    case kSlotClose:
+        if (run->open.host == NULL) return stop(step, "no object is open");
+        expectStatus(oxcObjectClose(run->open.host), kOk, step->what);
+        run->open.host = NULL;
+        run->open.view = NULL;
+        return true;
+    case kSlotRead:
+        if (run->open.host == NULL) return stop(step, "no object is open");
+        if (run->collection != NULL) return stop(step, "a collection is held already");
+        expectStatus(ENTRY(pe, kExtensionReadObject, ReadObject)(pe, run->open.view, &run->collection, oneOnly,
+                                                                 ignoreBlockDef),
+                     kOk, step->what);
+        return handedOut(run, step);
+    case kSlotReadSet:
+        if (run->collection != NULL) return stop(step, "a collection is held already");
+        expectStatus(ENTRY(pe, kExtensionReadSet, ReadSet)(pe, &ids, &run->collection, oneOnly, ignoreBlockDef), kOk,
+                     step->what);
+        expect(ids == &run->set, "the set read leaves the caller's pointer");
+        return handedOut(run, step);
+    case kSlotCount:
+        if (run->open.host == NULL) return stop(step, "no object is open");
+        expectStatus(ENTRY(pe, kExtensionCountObject, CountObject)(pe, run->open.view, &n, ignoreBlockDef), kOk,
+                     step->what);
+        expectCount(n, step->value, step->what);
+        return true;
+    case kSlotCountSet:
+        expectStatus(ENTRY(pe, kExtensionCountSet, CountSet)(pe, &ids, &n, ignoreBlockDef), kOk, step->what);
+        expectCount(n, step->value, step->what);
+        return true;
+    case kSlotHas:
+        if (run->open.host == NULL) return stop(step, "no object is open");
+        expectStatus(ENTRY(pe, kExtensionHasObject, HasObject)(pe, run->open.view, &has, ignoreBlockDef), kOk,
+                     step->what);
+        expectCount(has ? 1 : 0, step->value != 0 ? 1 : 0, step->what);
+        return true;
+    case kSlotHasSet:
+        expectStatus(ENTRY(pe, kExtensionHasSet, HasSet)(pe, &ids, &has, ignoreBlockDef), kOk, step->what);
+        expectCount(has ? 1 : 0, step->value != 0 ? 1 : 0, step->what);
+        return true;
+    default: break;
     }
-    oxcObjectClose(object.host);
 
-    object = openObject(reference, kForRead);
-    read = readObject(pe, object.view, false, "read the reference");
-    if (read != NULL) {
-        expectText(namesOf(read, names, sizeof names), "d@1", "the reference gives its definition's");
-        if (count(read) == 1) expect(!isOutermost(item(read, 0)), "level 1 is not outermost");
-        destroy(read);
+    /* The steps on the held collection. */
+    void* held = run->collection;
+    if (held == NULL) return stop(step, "no collection is held");
+    char names[256];
+    switch (step->operation) {
+    case kSlotStore:
+        if (run->open.host == NULL) return stop(step, "no object is open");
+        expectStatus(ENTRY(pe, kExtensionStore, Store)(pe, run->open.view, held), kOk, step->what);
+        return true;
+    case kSlotDestroy:
+        destroy(held);
+        run->collection = NULL;
+        return true;
+    case kSlotAddHead:
+        ENTRY(held, kCollectionAddHead, Add)(held, step->text, step->description, step->subLocation);
+        return true;
+    case kSlotAddTail:
+        ENTRY(held, kCollectionAddTail, Add)(held, step->text, step->description, step->subLocation);
+        return true;
+    case kSlotAddAt:
+        ENTRY(held, kCollectionAddAt, AddAt)(held, step->at, step->text, step->description, step->subLocation);
+        return true;
+    case kSlotRemoveHead: ENTRY(held, kCollectionRemoveHead, Remove)(held); return true;
+    case kSlotRemoveTail: ENTRY(held, kCollectionRemoveTail, Remove)(held); return true;
+    case kSlotRemoveAt: ENTRY(held, kCollectionRemoveAt, RemoveAt)(held, step->at); return true;
+    case kSlotExpectCount: expectCount(count(held), step->value, step->what); return true;
+    case kSlotExpectNames: expectText(namesOf(held, names, sizeof names), step->text, step->what); return true;
+    default: break;
     }
-    expectStatus(ENTRY(pe, kExtensionCountObject, CountObject)(pe, object.view, &n, true), kOk,
-                 "count of the reference alone");
-    expectCount(n, 0, "the reference alone holds none");
-    oxcObjectClose(object.host);
 
-    uint32_t members[2] = {entity, reference};
-    IdArray array = {members, 2, 2, 8};
-    IdArray* ids = &array;
-    read = NULL;
-    expectStatus(ENTRY(pe, kExtensionReadSet, ReadSet)(pe, &ids, &read, false, false), kOk, "read the set");
-    expect(ids == &array, "the set read leaves the caller's pointer");
-    if (read != NULL) {
-        expectText(namesOf(read, names, sizeof names), "a@0,b@0,c@0,d@2", "the set");
-        ENTRY(read, kCollectionRemoveHead, Remove)(read);
-        ENTRY(read, kCollectionRemoveTail, Remove)(read);
-        ENTRY(read, kCollectionRemoveAt, RemoveAt)(read, 0);
-        expectText(namesOf(read, names, sizeof names), "c@0", "after removeHead, removeTail and removeAt");
-        destroy(read);
+    /* The steps on item(at). */
+    if (step->at < 0 || step->at >= count(held)) return stop(step, "no such item");
+    void* h = item(held, step->at);
+    switch (step->operation) {
+    case kSlotSetName: setText(h, kHyperlinkSetName, step->text); return true;
+    case kSlotSetDescription: setText(h, kHyperlinkSetDescription, step->text); return true;
+    case kSlotSetSubLocation: setText(h, kHyperlinkSetSubLocation, step->text); return true;
+    case kSlotExpectName: expectText(text(h, kHyperlinkName), step->text, step->what); return true;
+    case kSlotExpectDescription: expectText(text(h, kHyperlinkDescription), step->text, step->what); return true;
+    case kSlotExpectSubLocation: expectText(text(h, kHyperlinkSubLocation), step->text, step->what); return true;
+    case kSlotExpectDisplayString: expectText(text(h, kHyperlinkDisplayString), step->text, step->what); return true;
+    case kSlotExpectLevel:
+        expectCount(level(h), step->value, step->what);
+        expect(isOutermost(h) == (step->value == 0), step->what);
+        return true;
+    default: break;
     }
-    expectStatus(ENTRY(pe, kExtensionCountSet, CountSet)(pe, &ids, &n, false), kOk, "count of the set");
-    expectCount(n, 4, "count of the set");
-    has = false;
-    expectStatus(ENTRY(pe, kExtensionHasSet, HasSet)(pe, &ids, &has, true), kOk, "test of the set");
-    expect(has, "the set has hyperlinks");
-    expectCount(oxcDatabaseNumOpenObjects(db), 0, "objects left open");
-    oxcDeleteDatabase(db);
+    return stop(step, "unknown operation");
+}
+
+/* Runs the slot script on a database of its own: every operation of the collection's and the
+ * hyperlink's tables, and the hyperlink operations of the extension. */
+static void checkHyperlinkEntries(void* pe) {
+    ScriptRun run;
+    memset(&run, 0, sizeof run);
+    run.pe = pe;
+    run.db = oxcNewDatabase();
+    run.ids[kSlotEntity] = addObject(run.db, newObject("OxDbLine"));
+    run.ids[kSlotDefinition] = addObject(run.db, newObject("OxDbBlockTableRecord"));
+    OxcObject* blockReference = newObject("OxDbBlockReference");
+    expectStatus(oxcBlockReferenceSetBlockTableRecord(blockReference, run.ids[kSlotDefinition]), kOk,
+                 "show the definition");
+    run.ids[kSlotReference] = addObject(run.db, blockReference);
+    const size_t members = sizeof kSlotSet / sizeof kSlotSet[0];
+    for (size_t i = 0; i < members; ++i) run.members[i] = run.ids[kSlotSet[i]];
+    run.set.data = run.members;
+    run.set.physicalLength = (int32_t)members;
+    run.set.logicalLength = (int32_t)members;
+    run.set.growLength = 8;
+
+    for (size_t i = 0; i < sizeof kSlotScript / sizeof kSlotScript[0]; ++i)
+        if (!runStep(&run, &kSlotScript[i])) break;
+
+    /* What the script left behind is let go, and counts as a failure. */
+    expect(run.collection == NULL, "the script left a collection");
+    if (run.collection != NULL) destroy(run.collection);
+    expect(run.open.host == NULL, "the script left an object open");
+    if (run.open.host != NULL) oxcObjectClose(run.open.host);
+    expectCount(oxcDatabaseNumOpenObjects(run.db), 0, "objects left open");
+    oxcDeleteDatabase(run.db);
 }
 
 /* The module beside this program. */

@@ -3,21 +3,43 @@
 // not written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/opened_object.h"
-#include "save_file_system.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/opened_object.h"
+#include "drawing/save_observer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// An observer of saves that writes what it is let write, up to `limit` bytes, notes what it
+// saw, and calls `atWritten` at that moment.
+struct SaveWatch : SaveObserver {
+    std::uint64_t limit = UINT64_MAX;
+    std::function<void()> atWritten;
+    std::vector<std::uint64_t> written;  // each bytesWritten, in order
+    std::vector<SaveMoment> moments;
+
+    std::size_t bytesToWrite(std::uint64_t already, std::size_t size) override {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - already));
+    }
+    void bytesWritten(std::uint64_t total) override { written.push_back(total); }
+    void reached(SaveMoment moment) override {
+        moments.push_back(moment);
+        if (moment == SaveMoment::kWritten && atWritten) atWritten();
+    }
+};
 
 const char kDrawing[] =
     "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": [{\"handle\": \"1F\", \"class\": \"OxDbLine\"}]}";
@@ -122,24 +144,59 @@ TEST_F(DrawingEditTest, ASaveThatMayNotReplaceLeavesAFileThatIsThere) {
     ASSERT_TRUE(saveDrawingFile(*database, fresh, newOnly).ok());
     EXPECT_TRUE(fs::is_regular_file(fresh));
 
-    // The other program's file appears after the save has looked and locked.
+    // The other program's file appears after the save has looked and locked, once the new
+    // drawing is written and before it is put in place.
     const std::string late = (mFolder / "late.json").string();
-    SaveTarget target;
-    std::string problem;
-    ASSERT_TRUE(resolveSaveTarget(late, target, problem)) << problem;
-    ASSERT_FALSE(target.exists);
-    std::ofstream(late, std::ios::binary) << "made meanwhile";
-    const FileContent content = [](const std::function<bool(const char*, std::size_t)>& put) {
-        return put("ours", 4);
-    };
-    EXPECT_EQ(replaceFile(target, content, SaveClock::now(), /*replaceExisting=*/false, problem),
-              ReplaceResult::kFailed);
-    EXPECT_EQ(problem, "another program made the file while it was being saved; it is left as it is");
+    SaveWatch other;
+    other.atWritten = [&late] { std::ofstream(late, std::ios::binary) << "made meanwhile"; };
+    observeSaves(&other);
+    const DrawingFileResult beaten = saveDrawingFile(*database, late, newOnly);
+    observeSaves(nullptr);
+    EXPECT_EQ(beaten.status, DrawingFileStatus::kCannotSave);
+    EXPECT_EQ(beaten.message, late + ": not saved: another program made the file while it was being saved; it is left "
+                                     "as it is; the file is as it was");
     std::ifstream in(late, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "made meanwhile");
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(mFolder)) files += entry.path().extension() != ".lock";
     EXPECT_EQ(files, 3u) << "drawing.json, fresh.json and late.json; no temporary file left";
+}
+
+// The observer of saves sees every byte of the new drawing go to the temporary file and then the
+// two moments after, in order; one that cuts the writing short fails the save as a full disk
+// would: the drawing stays as it was, and no temporary file is left.
+TEST_F(DrawingEditTest, TheObserverOfSavesSeesEachStepAndCanCutTheWritingShort) {
+    std::unique_ptr<OxDbDatabase> database;
+    ASSERT_TRUE(loadDrawingText(kDrawing, "drawing", database).ok());
+    std::string document;
+    ASSERT_TRUE(drawingToText(*database, "drawing", document).ok());
+
+    SaveWatch whole;
+    observeSaves(&whole);
+    const DrawingFileResult saved = saveDrawingFile(*database, mFile, noWait());
+    observeSaves(nullptr);
+    EXPECT_TRUE(saved.ok()) << saved.message;
+    EXPECT_EQ(bytes(), document);
+    ASSERT_FALSE(whole.written.empty());
+    EXPECT_TRUE(std::is_sorted(whole.written.begin(), whole.written.end()));
+    EXPECT_EQ(whole.written.back(), document.size());
+    EXPECT_EQ(whole.moments, (std::vector<SaveMoment>{SaveMoment::kWritten, SaveMoment::kPlaced}));
+
+    std::ofstream(mFile, std::ios::binary) << kDrawing;
+    SaveWatch cut;
+    cut.limit = 10;
+    observeSaves(&cut);
+    const DrawingFileResult refused = saveDrawingFile(*database, mFile, noWait());
+    observeSaves(nullptr);
+    EXPECT_EQ(refused.status, DrawingFileStatus::kCannotSave);
+    EXPECT_EQ(refused.message.rfind(mFile + ": not saved: cannot write the temporary file ", 0), 0u) << refused.message;
+    ASSERT_FALSE(cut.written.empty());
+    EXPECT_EQ(cut.written.back(), 10u);
+    EXPECT_EQ(cut.moments, std::vector<SaveMoment>{}) << "a save whose writing failed goes no further";
+    EXPECT_EQ(bytes(), kDrawing);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(mFolder)) files += entry.path().extension() != ".lock";
+    EXPECT_EQ(files, 1u) << "drawing.json alone; no temporary file left";
 }
 
 // A drawing file is UTF-8: a text that is not cannot be written, and no file is made; any

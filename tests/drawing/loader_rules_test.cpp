@@ -8,12 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "host/drawing/drawing_file.h"
-#if defined(ORMA_DRAWING_TWO_READERS)
-#include "json_outline.h"
-#include "json_pieces.h"
-#include "whole_file.h"
-#endif
+#include "drawing/drawing_file.h"
+#include "drawing_testing/load_ways.h"
 
 namespace {
 
@@ -148,12 +144,10 @@ TEST_P(LoaderRules, TheSameThroughTheOtherReader) {
     const LoaderCase& c = GetParam();
     std::unique_ptr<OxDbDatabase> database;
     const DrawingFileResult result = loadDrawingText(c.document, kSource, database);
-    const std::unique_ptr<JsonPieceReader> reader = makeNlohmannPieceReader();
-    LoadSettings settings;
-    settings.reader = reader.get();
-    TextSource source(c.document.data(), c.document.size());
+    LoadWay nlohmann;
+    nlohmann.nlohmannReader = true;
     std::unique_ptr<OxDbDatabase> other;
-    const DrawingFileResult otherResult = loadDrawingFrom(source, kSource, other, settings);
+    const DrawingFileResult otherResult = loadDrawingTextWay(c.document, kSource, other, nlohmann);
     EXPECT_EQ(otherResult.status, result.status);
     EXPECT_EQ(otherResult.message, result.message);
 }

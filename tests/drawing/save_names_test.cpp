@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/drawing/save_names.h"
+#include "drawing/save_names.h"
 
 namespace {
 

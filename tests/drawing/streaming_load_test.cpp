@@ -15,11 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/drawing/drawing_file.h"
-#include "json_outline.h"
-#include "json_pieces.h"
+#include "drawing/drawing_file.h"
+#include "drawing_testing/load_ways.h"
 #include "testing/failure_context.h"
-#include "whole_file.h"
 
 #if defined(ORMA_DRAWING_CORPUS)
 #include <filesystem>
@@ -126,13 +124,11 @@ std::vector<ReadWay> readWays() {
 }
 
 DrawingFileResult loadWith(const std::string& document, const ReadWay& way, std::unique_ptr<OxDbDatabase>& database) {
-    const std::unique_ptr<JsonPieceReader> reader = way.nlohmann ? makeNlohmannPieceReader() : makeJsonPieceReader();
-    LoadSettings settings;
-    settings.windowBytes = way.windowBytes;
-    settings.batchBytes = way.batchBytes;
-    settings.reader = reader.get();
-    TextSource source(document.data(), document.size());
-    return loadDrawingFrom(source, kSource, database, settings);
+    LoadWay load;
+    load.windowBytes = way.windowBytes;
+    load.batchBytes = way.batchBytes;
+    load.nlohmannReader = way.nlohmann;
+    return loadDrawingTextWay(document, kSource, database, load);
 }
 
 std::string savedText(const OxDbDatabase& database) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "extension_fixture.h"
+#include "host_controls/controls.h"
 #include "testing/cases/object_cases.h"
 #include "testing/failure_context.h"
 #include "testing/print_capture.h"
@@ -64,7 +65,7 @@ TEST_P(ReferenceReads, GiveOwnHyperlinksThenTheDefinitionsOneLevelDeeper) {
     EXPECT_EQ(result.links, linksOf(c.expected));
     EXPECT_TRUE(printed.texts().empty()) << printed.all();
 
-    const OxDbOpenStats stats = objectOf(definition)->openStats();
+    const OxDbOpenStats stats = oxdbOpenStats(objectOf(definition));
     EXPECT_EQ(stats.opensForRead, c.definitionOpened ? 1 : 0);
     EXPECT_EQ(stats.readers, 0);
 }
@@ -144,7 +145,7 @@ TEST_P(UnopenableDefinition, PrintsOnceReturnsTheStatusAndKeepsOwnHyperlinks) {
         ASSERT_EQ(object->erase(), Orma::eOk);
         ASSERT_EQ(object->close(), Orma::eOk);
     } else if (c.obstacle == Obstacle::kInjectedOpenFailure) {
-        objectOf(shown)->setOpenFailure(Orma::eNotApplicable);
+        oxdbSetOpenFailure(objectOf(shown), Orma::eNotApplicable);
     }
 
     {
@@ -169,7 +170,7 @@ TEST_P(UnopenableDefinition, PrintsOnceReturnsTheStatusAndKeepsOwnHyperlinks) {
         EXPECT_EQ(writer->close(), Orma::eOk);
     }
     if (c.obstacle == Obstacle::kWrongClass) {
-        const OxDbOpenStats stats = objectOf(shown)->openStats();
+        const OxDbOpenStats stats = oxdbOpenStats(objectOf(shown));
         EXPECT_EQ(stats.opensForRead, 2);  // the read and the count; closed again each time
         EXPECT_EQ(stats.closes, 2 + 1);    // and once after the test wrote its record
     }
@@ -295,9 +296,9 @@ using ObjectDeathTest = ObjectTest;
 TEST_F(ObjectDeathTest, FailedCloseOfAnObjectOfTheWrongClassAborts) {
     const OxDbObjectId notADefinition = addEntity();
     const OxDbObjectId reference = addReferenceTo(notADefinition, {text("own")});
-    objectOf(notADefinition)->setCloseFailure(Orma::eNotApplicable);
+    oxdbSetCloseFailure(objectOf(notADefinition), Orma::eNotApplicable);
     EXPECT_DEATH(read(reference), "Failed OxDbObject::close\\(\\)");
-    objectOf(notADefinition)->setCloseFailure(Orma::eOk);
+    oxdbSetCloseFailure(objectOf(notADefinition), Orma::eOk);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extension_fixture.h"
+#include "host_controls/controls.h"
 #include "testing/cases/set_cases.h"
 #include "testing/print_capture.h"
 
@@ -41,7 +42,7 @@ using Ids = std::vector<OxDbObjectId>;
 
 class SetTest : public ExtensionTest {
 protected:
-    std::int32_t opensOf(OxDbObjectId id) const { return objectOf(id)->openStats().opensForRead; }
+    std::int32_t opensOf(OxDbObjectId id) const { return oxdbOpenStats(objectOf(id)).opensForRead; }
 };
 
 using cases::Member;
@@ -86,8 +87,8 @@ TEST_P(SetCases, ReadCountAndTestGiveWhatTheWalkFinds) {
         if (m.kind == MemberKind::kDictionary || m.kind == MemberKind::kBlockDefinition) {
             writeRecord(id, itemsOf(m.own));
         }
-        if (m.definitionOpenFailure != Orma::eOk) objectOf(definition)->setOpenFailure(m.definitionOpenFailure);
-        if (m.closeFailure != Orma::eOk) objectOf(id)->setCloseFailure(m.closeFailure);
+        if (m.definitionOpenFailure != Orma::eOk) oxdbSetOpenFailure(objectOf(definition), m.definitionOpenFailure);
+        if (m.closeFailure != Orma::eOk) oxdbSetCloseFailure(objectOf(id), m.closeFailure);
         if (m.heldOpenForWrite) {
             OxDbObject* writer = nullptr;
             ASSERT_EQ(oxdbOpenOxDbObject(writer, id, OxDb::kForWrite), Orma::eOk);
@@ -128,8 +129,8 @@ TEST_P(SetCases, ReadCountAndTestGiveWhatTheWalkFinds) {
 
     for (OxDbObject* writer : writers) EXPECT_EQ(writer->close(), Orma::eOk);
     for (std::size_t i = 0; i < members.size(); ++i) {
-        objectOf(members[i])->setCloseFailure(Orma::eOk);
-        if (!definitions[i].isNull()) objectOf(definitions[i])->setOpenFailure(Orma::eOk);
+        oxdbSetCloseFailure(objectOf(members[i]), Orma::eOk);
+        if (!definitions[i].isNull()) oxdbSetOpenFailure(objectOf(definitions[i]), Orma::eOk);
     }
 }
 
@@ -157,9 +158,9 @@ using SetDeathTest = SetTest;
 TEST_F(SetDeathTest, FailedCloseOfANonEntityAborts) {
     const OxDbObjectId e = addEntity({text("e")});
     const OxDbObjectId dictionary = add(new OxDbDictionary);
-    objectOf(dictionary)->setCloseFailure(Orma::eNotApplicable);
+    oxdbSetCloseFailure(objectOf(dictionary), Orma::eNotApplicable);
     EXPECT_DEATH(readSet({e, dictionary}), "Failed OxDbObject::close\\(\\)");
-    objectOf(dictionary)->setCloseFailure(Orma::eOk);
+    oxdbSetCloseFailure(objectOf(dictionary), Orma::eOk);
 }
 
 }  // namespace

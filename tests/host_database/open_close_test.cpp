@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/database.h"
+#include "host_controls/controls.h"
 #include "db_test_support.h"
 
 namespace {
@@ -35,10 +36,10 @@ void erased(OpenEnv& env) {
     ASSERT_EQ(o->erase(), Orma::eOk);
     ASSERT_EQ(o->close(), Orma::eOk);
 }
-void openFails(OpenEnv& env) { env.line->setOpenFailure(Orma::eNotApplicable); }
+void openFails(OpenEnv& env) { oxdbSetOpenFailure(env.line, Orma::eNotApplicable); }
 void openFailureLifted(OpenEnv& env) {
-    env.line->setOpenFailure(Orma::eNotApplicable);
-    env.line->setOpenFailure(Orma::eOk);
+    oxdbSetOpenFailure(env.line, Orma::eNotApplicable);
+    oxdbSetOpenFailure(env.line, Orma::eOk);
 }
 void databaseDeleted(OpenEnv& env) {
     auto other = std::make_unique<OxDbDatabase>();
@@ -94,14 +95,14 @@ TEST_P(OpenRules, StatusObjectAndCounts) {
     OpenEnv env;
     c.arrange(env);
     if (::testing::Test::HasFatalFailure()) return;
-    const OxDbOpenStats before = env.line->openStats();
+    const OxDbOpenStats before = oxdbOpenStats(env.line);
     const OxDbObjectId id = c.target(env);
 
     OxDbLine sentinel;
     OxDbObject* object = &sentinel;  // a failed open must clear it
     EXPECT_EQ(oxdbOpenOxDbObject(object, id, c.mode, c.openErased), c.expected);
 
-    const OxDbOpenStats after = env.line->openStats();
+    const OxDbOpenStats after = oxdbOpenStats(env.line);
     const bool aimsAtLine = id == env.lineId;
     if (c.expected == Orma::eOk) {
         // Every open hands out the one object in memory.
@@ -147,37 +148,37 @@ TEST_F(CloseTest, EndsTheWritersOpen) {
 TEST_F(CloseTest, EndsOneReaderAtATime) {
     open(id, OxDb::kForRead);
     open(id, OxDb::kForNotify);
-    EXPECT_EQ(line->openStats().readers, 2);
+    EXPECT_EQ(oxdbOpenStats(line).readers, 2);
     EXPECT_EQ(line->close(), Orma::eOk);
-    EXPECT_EQ(line->openStats().readers, 1);
+    EXPECT_EQ(oxdbOpenStats(line).readers, 1);
     EXPECT_TRUE(line->isReadEnabled());
     EXPECT_FALSE(line->isWriteEnabled());
     OxDbObject* o = nullptr;
     EXPECT_EQ(oxdbOpenOxDbObject(o, id, OxDb::kForWrite), Orma::eWasOpenForRead);
     EXPECT_EQ(line->close(), Orma::eOk);
-    EXPECT_EQ(line->openStats().readers, 0);
+    EXPECT_EQ(oxdbOpenStats(line).readers, 0);
     EXPECT_EQ(line->close(), Orma::eWasNotOpen);
-    EXPECT_EQ(line->openStats().closes, 2);
+    EXPECT_EQ(oxdbOpenStats(line).closes, 2);
 }
 
 TEST_F(CloseTest, WhenNotOpenFailsAndCountsNothing) {
     EXPECT_EQ(line->close(), Orma::eWasNotOpen);
-    const OxDbOpenStats stats = line->openStats();
+    const OxDbOpenStats stats = oxdbOpenStats(line);
     EXPECT_EQ(stats.closes, 0);
     EXPECT_EQ(stats.readers, 0);
     EXPECT_FALSE(stats.writer);
 }
 
 TEST_F(CloseTest, InjectedFailureEndsTheOpenAndReportsTheStatus) {
-    line->setCloseFailure(Orma::eNotApplicable);
+    oxdbSetCloseFailure(line, Orma::eNotApplicable);
     open(id, OxDb::kForWrite);
     EXPECT_EQ(line->close(), Orma::eNotApplicable);
-    EXPECT_FALSE(line->openStats().writer);
-    EXPECT_EQ(line->openStats().closes, 1);
+    EXPECT_FALSE(oxdbOpenStats(line).writer);
+    EXPECT_EQ(oxdbOpenStats(line).closes, 1);
     EXPECT_EQ(db.numOpenObjects(), 0);
     // Not open any more: that is reported as such, whatever was injected.
     EXPECT_EQ(line->close(), Orma::eWasNotOpen);
-    line->setCloseFailure(Orma::eOk);
+    oxdbSetCloseFailure(line, Orma::eOk);
     open(id, OxDb::kForRead);
     EXPECT_EQ(line->close(), Orma::eOk);
 }
@@ -254,7 +255,7 @@ TEST_F(DatabaseTest, OpenObjectsAreCountedUntilTheirLastClose) {
         EXPECT_EQ(o->close(), Orma::eOk);
     EXPECT_EQ(db.numOpenObjects(), 0);
 
-    const OxDbOpenStats stats = a->openStats();
+    const OxDbOpenStats stats = oxdbOpenStats(a);
     EXPECT_EQ(stats.opensForRead + stats.opensForWrite, stats.closes);
     EXPECT_EQ(stats.opensForRead, 2);
     EXPECT_EQ(stats.closes, 2);

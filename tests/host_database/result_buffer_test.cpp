@@ -137,6 +137,75 @@ TEST(BuildList, GrowsAListCallByCall) {
     EXPECT_EQ(nodesOf(owned.get()).size(), 10u);
 }
 
+ResultBuffer* gSpareNode = nullptr;  // made by a case, freed by the test
+
+// The list built last is spliced without a walk; what changed it since must still be found.
+struct RegrowCase {
+    const char* name;
+    /// Changes the list built last (its head given) before it is spliced again; returns its
+    /// head then.
+    ResultBuffer* (*change)(ResultBuffer* list);
+    Lines expected;  // the list after one more "1000 z" is spliced on
+};
+
+std::ostream& operator<<(std::ostream& out, const RegrowCase& c) { return out << c.name; }
+
+const RegrowCase kRegrowCases[] = {
+    {"Unchanged", [](ResultBuffer* list) { return list; }, {"1000 a", "1000 b", "1000 z"}},
+    {"NodesAppendedByHand",
+     [](ResultBuffer* list) {
+         ResultBuffer* tail = list;
+         while (tail->next) tail = tail->next;
+         tail->next = oxutBuildList(1000, "h1", 1000, "h2", 0);
+         return list;
+     },
+     {"1000 a", "1000 b", "1000 h1", "1000 h2", "1000 z"}},
+    {"AnotherListBuiltSince",
+     [](ResultBuffer* list) {
+         oxutRelRb(oxutBuildList(1000, "other", 0));
+         return list;
+     },
+     {"1000 a", "1000 b", "1000 z"}},
+    {"ItsTailFreedAndCut",
+     [](ResultBuffer* list) {
+         oxutRelRb(list->next);
+         list->next = nullptr;
+         return list;
+     },
+     {"1000 a", "1000 z"}},
+    {"FreedAndItsPlacesTakenByHand",
+     [](ResultBuffer* list) {
+         oxutRelRb(list);
+         // The allocator often hands places out again, the last freed first: the old tail's
+         // place to a spare node, the old head's to the new head. The remembered tail must not
+         // be taken for the new list's end.
+         gSpareNode = oxutNewRb(1070);
+         ResultBuffer* head = oxutNewRb(1070);
+         head->value.int16 = 1;
+         head->next = oxutNewRb(1070);
+         head->next->value.int16 = 2;
+         return head;
+     },
+     {"1070 1", "1070 2", "1000 z"}},
+};
+
+class RegrowLastBuilt : public ::testing::TestWithParam<RegrowCase> {};
+
+TEST_P(RegrowLastBuilt, SplicesAtTheListsRealEnd) {
+    ResultBuffer* list = oxutBuildList(1000, "a", 0);
+    list = oxutBuildList(OxXd::kSpliceList, list, 1000, "b", 0);
+    ASSERT_NE(list, nullptr);
+    list = GetParam().change(list);
+    OwnedList owned(oxutBuildList(OxXd::kSpliceList, list, 1000, "z", 0));
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(describe(owned.get()), GetParam().expected);
+    oxutRelRb(gSpareNode);
+    gSpareNode = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultBuffer, RegrowLastBuilt, ::testing::ValuesIn(kRegrowCases),
+                         [](const ::testing::TestParamInfo<RegrowCase>& info) { return info.param.name; });
+
 // --- Refused builds ---------------------------------------------------------------------------
 
 struct RefusedBuild {

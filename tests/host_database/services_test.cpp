@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/database.h"
+#include "host_controls/controls.h"
 #include "db_test_support.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(DatabaseTest, MakeApplicationRecordRegistersTheNameAndHandsTheRecordOpenF
     ASSERT_NE(record, nullptr);
     EXPECT_STREQ(record->name(), "PE_URL");
     EXPECT_TRUE(record->isWriteEnabled());
-    EXPECT_TRUE(record->openStats().writer);
+    EXPECT_TRUE(oxdbOpenStats(record).writer);
     EXPECT_EQ(record->database(), &db);
     EXPECT_TRUE(db.isApplicationRegistered("PE_URL"));
     EXPECT_EQ(db.numRegisteredApplications(), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/heap.h"
+#include "host_controls/controls.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
     const InjectionCase& c = GetParam();
     OxHeap heap("TestHeap");
     void* before = heap.allocMem(4);  // calls before the injection do not count toward nth
-    heap.failAllocation(c.nth, c.andAllAfter);
+    oxutFailAllocation(&heap, c.nth, c.andAllAfter);
 
     std::string seen;
     std::vector<void*> blocks;
@@ -82,7 +83,7 @@ TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
         if (block != nullptr) blocks.push_back(block);
     }
     EXPECT_EQ(seen, c.outcomes);
-    EXPECT_EQ(heap.allocationCallsSinceInjection(), static_cast<std::int64_t>(seen.size()));
+    EXPECT_EQ(oxutAllocationCallsSinceInjection(&heap), static_cast<std::int64_t>(seen.size()));
 
     const OxHeap::Stats s = heap.stats();
     const auto refused = static_cast<std::int64_t>(std::count(seen.begin(), seen.end(), 'x'));
@@ -90,7 +91,7 @@ TEST_P(HeapInjectionTest, RefusesExactlyTheChosenCalls) {
     EXPECT_EQ(s.allocations, 1 + static_cast<std::int64_t>(blocks.size()));
     EXPECT_EQ(s.liveBlocks, 1 + static_cast<std::int64_t>(blocks.size()));
 
-    heap.failAllocation(0);
+    oxutFailAllocation(&heap, 0);
     void* after = heap.allocMem(1);
     EXPECT_NE(after, nullptr);
     heap.freeMem(after);
@@ -243,17 +244,17 @@ TEST(HeapThreads, ManyThreadsAllocatingAndFreeingEndWithNothingLive) {
 }
 
 TEST(HeapList, FindsTheNewestLiveHeapOfAName) {
-    EXPECT_EQ(OxHeap::find("TestListed"), nullptr);
+    EXPECT_EQ(oxutFindHeap("TestListed"), nullptr);
     auto* older = new OxHeap("TestListed");
     auto* newer = new OxHeap("TestListed");
     OxHeap unnamed(nullptr);
     EXPECT_STREQ(unnamed.name(), "");
-    EXPECT_EQ(OxHeap::find(""), &unnamed);
-    EXPECT_EQ(OxHeap::find("TestListed"), newer);
+    EXPECT_EQ(oxutFindHeap(""), &unnamed);
+    EXPECT_EQ(oxutFindHeap("TestListed"), newer);
     delete newer;
-    EXPECT_EQ(OxHeap::find("TestListed"), older);
+    EXPECT_EQ(oxutFindHeap("TestListed"), older);
     delete older;
-    EXPECT_EQ(OxHeap::find("TestListed"), nullptr);
+    EXPECT_EQ(oxutFindHeap("TestListed"), nullptr);
 }
 
 TEST(HeapDestruction, GivesBackLiveBlocksAndSaysHowMany) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host_controls/controls.h"
 #include "support/heap.h"
 
 namespace {
@@ -192,11 +193,11 @@ TEST(HyperlinkTest, AssignFromAndAssignTextsReportATextTheyCouldNotCopy) {
                           Case{"the description", 2, false}, Case{"the sub-location", 3, false}}) {
         std::unique_ptr<OxDbHyperlinkImpl> copy(createHyperlink());
         std::unique_ptr<OxDbHyperlinkImpl> texts(createHyperlink());
-        skHeap.failAllocation(c.failAt);
+        oxutFailAllocation(&skHeap, c.failAt);
         const bool copiedFrom = copy->assignFrom(source.get());
-        skHeap.failAllocation(c.failAt);
+        oxutFailAllocation(&skHeap, c.failAt);
         const bool copiedTexts = texts->assignTexts("X", "Y", "Z");
-        skHeap.failAllocation(0);
+        oxutFailAllocation(&skHeap, 0);
         EXPECT_EQ(copiedFrom, c.copied) << c.name;
         EXPECT_EQ(copiedTexts, c.copied) << c.name;
         if (c.copied) {
@@ -206,9 +207,9 @@ TEST(HyperlinkTest, AssignFromAndAssignTextsReportATextTheyCouldNotCopy) {
     }
     // Empty texts need no block.
     std::unique_ptr<OxDbHyperlinkImpl> empty(createHyperlink());
-    skHeap.failAllocation(1, true);
+    oxutFailAllocation(&skHeap, 1, true);
     EXPECT_TRUE(empty->assignTexts("", nullptr, ""));
-    skHeap.failAllocation(0);
+    oxutFailAllocation(&skHeap, 0);
 }
 
 // A display text that cannot be made is the empty text, never the text shown before it.
@@ -216,16 +217,16 @@ TEST(HyperlinkTest, DisplayTextThatFindsNoMemoryIsEmpty) {
     std::unique_ptr<OxDbHyperlinkImpl> before = makeHyperlink("earlier", "", "shown first");
     std::unique_ptr<OxDbHyperlinkImpl> formatted = makeHyperlink("N", "", "S");
     ASSERT_STREQ(before->displayString(), "earlier - shown first");
-    skHeap.failAllocation(1, true);
+    oxutFailAllocation(&skHeap, 1, true);
     const std::string display = formatted->displayString();
-    skHeap.failAllocation(0);
+    oxutFailAllocation(&skHeap, 0);
     // The block of "earlier - shown first" is large enough for "N - S": it is used again.
     EXPECT_EQ(display, "N - S");
 
     std::unique_ptr<OxDbHyperlinkImpl> longer = makeHyperlink("a longer name", "", "a longer sub-location");
-    skHeap.failAllocation(1, true);
+    oxutFailAllocation(&skHeap, 1, true);
     const std::string refused = longer->displayString();
-    skHeap.failAllocation(0);
+    oxutFailAllocation(&skHeap, 0);
     EXPECT_EQ(refused, "");
 }
 

@@ -28,10 +28,12 @@ run("configuring the client project" "${CMAKE_COMMAND}"
     "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-    "-DCLIENT_SOURCE=${SOURCE_DIR}/tests/reliability/client_module/client_module.cpp")
+    "-DCLIENT_SOURCE=${SOURCE_DIR}/tests/reliability/client_module/client_module.cpp"
+    "-DCLIENT_SCRIPT=${SOURCE_DIR}/testing/cases/include/testing/cases/slot_script.h")
 run("building the client project" "${CMAKE_COMMAND}" --build "${work}/client")
 
-# Every include folder the client was compiled with lies in the prefix.
+# Every include folder the client was compiled with lies in the prefix, but for the client's own
+# copy of its script.
 file(READ "${work}/client/compile_commands.json" commands)
 # An option starts after a blank or a quote, so that "-I" inside a folder's name (the random
 # work folder may hold one) is not read as an option.
@@ -42,7 +44,8 @@ endif()
 foreach(folder IN LISTS folders)
   string(REGEX REPLACE "^[ \"](-I|-isystem )" "" folder "${folder}")
   cmake_path(IS_PREFIX prefix "${folder}" NORMALIZE from_prefix)
-  if(NOT from_prefix)
+  cmake_path(COMPARE "${folder}" EQUAL "${work}/client/script" own_script)
+  if(NOT from_prefix AND NOT own_script)
     message(FATAL_ERROR "the client was compiled with ${folder}, which is not in the prefix ${prefix}")
   endif()
 endforeach()

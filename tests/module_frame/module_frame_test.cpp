@@ -9,8 +9,8 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
-#include "module/api_version.h"
-#include "module/entry.h"
+#include "shell/api_version.h"
+#include "shell/entry.h"
 #include "module/hyperlink_pe.h"
 #include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "testing/failure_context.h"
@@ -59,19 +59,40 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, kVersion, 1 ^ kVersion}, {2, 3 ^ kVersion, 3 ^ kVersion}}}),
     [](const ::testing::TestParamInfo<HandshakeCase>& info) { return std::string(info.param.name); });
 
+// The built module's block leaves the first state the plain XOR of value and version.
 TEST(HandshakeMixing, BuiltModuleSkipsTheMixing) {
-    EXPECT_EQ(kModuleIdentification.marker, kSkipIdentificationMixing);
+    for (const std::uint32_t value : {0x77u, 0x1u, 0xFFFFFFFFu}) {
+        const FailureContext context("value " + std::to_string(value));
+        std::uint32_t state = 0;
+        EXPECT_EQ(handshakeStep(state, value, kModuleIdentification), kVersion);
+        EXPECT_EQ(state, value ^ kVersion);
+        EXPECT_EQ(handshakeStep(state, value, kModuleIdentification), kVersion);
+    }
 }
 
+// A block whose marker does not skip the mixing, and its mix: FNV-1a over the block's 16 bytes
+// (little-endian), worked out apart from the code under test.
+struct MixingCase {
+    const char* name;
+    ModuleIdentification block;
+    std::uint32_t mix;
+};
+
+const MixingCase kMixingCases[] = {
+    {"built_block_with_a_mixing_marker", {{'O', 'R', 'M', 'A', 'H', 'Y', 'P', 'L'}, 0x0001, 0, 1}, 0xA01EB14Du},
+    {"every_field_counts", {{'T', 'E', 'S', 'T', 'B', 'L', 'K', '1'}, 0x1234, 0xABCD, 0xDEADBEEFu}, 0x199E062Fu},
+};
+
 TEST(HandshakeMixing, AnyOtherMarkerMixesTheBlockIntoTheFirstState) {
-    ModuleIdentification mixing = kModuleIdentification;
-    mixing.marker = 0x0001;
-    const std::uint32_t mix = identificationMix(mixing);
-    ASSERT_NE(mix, 0u);
-    std::uint32_t state = 0;
-    EXPECT_EQ(handshakeStep(state, 0x77, mixing), kVersion);
-    EXPECT_EQ(state, 0x77u ^ mix ^ kVersion);
-    EXPECT_EQ(handshakeStep(state, 0x77, mixing), mix ^ kVersion);
+    for (const MixingCase& c : kMixingCases) {
+        const FailureContext context(c.name);
+        EXPECT_EQ(identificationMix(c.block), c.mix);
+        std::uint32_t state = 0;
+        EXPECT_EQ(handshakeStep(state, 0x77, c.block), kVersion);
+        EXPECT_EQ(state, 0x77u ^ c.mix ^ kVersion);
+        EXPECT_EQ(handshakeStep(state, 0x77, c.block), c.mix ^ kVersion);
+        EXPECT_EQ(state, c.mix ^ kVersion);
+    }
 }
 
 TEST(HandshakeExport, ExportedFunctionKeepsItsStateBetweenCalls) {

@@ -10,9 +10,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "host/drawing/drawing_file.h"
-#include "host/drawing/handle_text.h"
-#include "host/drawing/opened_object.h"
+#include "drawing/drawing_file.h"
+#include "drawing/handle_text.h"
+#include "drawing/opened_object.h"
+#include "host_controls/controls.h"
 #include "hyperlink_operations.h"
 #include "testing/failure_context.h"
 #include "testing/loaded_module.h"
@@ -107,7 +108,7 @@ protected:
         for (const std::uint64_t failing : {0x1Du, 0x1Fu}) {
             const OpenedObject open(db->objectIdForHandle(failing), OxDb::kForRead);
             ASSERT_NE(open.object(), nullptr);
-            open.object()->setOpenFailure(Orma::eWasOpenForWrite);
+            oxdbSetOpenFailure(open.object(), Orma::eWasOpenForWrite);
         }
     }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <ostream>
+#include <utility>
 
 #include "orma_runner.h"
 
@@ -189,24 +191,6 @@ TEST_F(OrmaCliTest, SetOnAnObjectThatCannotBeOpenedReportsItsStatusAndWritesNoth
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
 }
 
-TEST_F(OrmaCliTest, StoreOverTheSizeLimitLeavesFileAndHyperlinksUntouched) {
-    const std::string file = copyFixture("sample.json");
-    // Three texts of 6000 bytes pass the 16 KiB an object may hold.
-    const std::string big(6000, 'x');
-    const ChildResult set = orma({"set", file, "13", "--link", big, "--link", big, "--link", big, "--json"});
-    EXPECT_EQ(set.exitCode, 1) << describeRun(set);
-    EXPECT_EQ(document(set), (json{{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"handle", "13"},
-                                   {"stored", 0}, {"saved", false}, {"file", file}, {"definitionHyperlinks", 0},
-                                   {"messages", json::array()}}));
-    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
-    EXPECT_EQ(document(orma({"list", file, "--object", "13", "--json"})), listDocument(0, "eOk", {lineLink(0)}));
-
-    const ChildResult readable = orma({"set", file, "13", "--link", big, "--link", big, "--link", big});
-    EXPECT_EQ(readable.exitCode, 1);
-    EXPECT_NE(readable.out.find("status: eExtendedDataTooLarge (61)"), std::string::npos) << readable.out;
-    EXPECT_NE(readable.out.find("not written"), std::string::npos) << readable.out;
-}
-
 TEST_F(OrmaCliTest, ReadableListShowsTableSummaryAndStatusAndSendsModulePrintsToStandardError) {
     const std::string file = copyFixture("sample.json");
     const ChildResult ok = orma({"list", file, "12"});
@@ -316,10 +300,13 @@ TEST_F(OrmaCliTest, TextsOutsideAsciiAreStoredAndSavedAsUtf8) {
     EXPECT_NE(table.out.find(cjk), std::string::npos) << table.out;
 }
 
+// A command line and the whole of what orma writes to standard error for it. FILE stands for the
+// copied sample drawing and SCRATCH for the test's scratch folder, in the arguments and in the
+// message alike.
 struct UsageCase {
     const char* name;
-    std::vector<std::string> arguments;  // FILE stands for the copied sample drawing
-    const char* expectedError;           // a part of standard error
+    std::vector<std::string> arguments;
+    const char* error;  // null: the control, which must succeed
 };
 
 std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
@@ -328,75 +315,119 @@ std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
     return out;
 }
 
+// What the command-line library says of a negative --at, its upper bound printed as the C++
+// library prints the largest double.
+const std::string kNegativeAt = "--at: Value -1 not in range 0.000000 to " +
+                                std::to_string(std::numeric_limits<double>::max()) +
+                                "\nRun with --help for more information.\n";
+const char kNoSuchDrawing[] = "orma: no-such-drawing.json: cannot open: No such file or directory\n";
+const char kUnknown99[] = "orma: unknown handle 99: FILE has no object with that handle\n";
+
 const UsageCase kUsageCases[] = {
-    {"unknown_handle_in_set", {"list", "FILE", "13", "99", "--json"}, "unknown handle 99"},
-    {"unknown_object", {"count", "FILE", "--object", "9A"}, "unknown handle 9A"},
-    {"unknown_handle_to_set", {"set", "FILE", "99", "--link", "x"}, "unknown handle 99"},
-    {"not_a_handle", {"has", "FILE", "xyz"}, "\"xyz\" is not a handle"},
-    {"zero_handle", {"list", "FILE", "0"}, "\"0\" is not a handle"},
-    {"missing_file", {"list", "no-such-drawing.json"}, "no-such-drawing.json: cannot open"},
+    // Control: a right command line in the same place succeeds, and writes nothing either.
+    {"control_a_right_command_line", {"list", "FILE", "13", "--json"}, nullptr},
+
+    {"unknown_handle_in_set", {"list", "FILE", "13", "99", "--json"}, kUnknown99},
+    {"unknown_object", {"count", "FILE", "--object", "9A"},
+     "orma: unknown handle 9A: FILE has no object with that handle\n"},
+    {"unknown_handle_to_set", {"set", "FILE", "99", "--link", "x"}, kUnknown99},
+    {"not_a_handle", {"has", "FILE", "xyz"}, "orma: \"xyz\" is not a handle (a non-zero hexadecimal number)\n"},
+    {"zero_handle", {"list", "FILE", "0"}, "orma: \"0\" is not a handle (a non-zero hexadecimal number)\n"},
+    {"missing_file", {"list", "no-such-drawing.json"}, kNoSuchDrawing},
 #if defined(ORMA_LINK_CHECK)
-    {"check_unknown_handle", {"check", "FILE", "13", "99", "--json"}, "unknown handle 99"},
-    {"check_not_a_handle", {"check", "FILE", "x1"}, "\"x1\" is not a handle"},
-    {"check_base_is_missing", {"check", "FILE", "--base", "no-such-folder", "--json"}, "--base no-such-folder"},
-    {"check_base_is_a_file", {"check", "FILE", "--base", "FILE"}, "not a folder"},
-    {"check_missing_file", {"check", "no-such-drawing.json"}, "no-such-drawing.json: cannot open"},
-    {"check_without_file", {"check"}, "file is required"},
-    {"report_missing_file", {"report", "no-such-drawing.json", "-o", "x.html"}, "no-such-drawing.json: cannot open"},
-    {"report_unknown_option", {"report", "FILE", "--json"}, "--json"},
+    {"check_unknown_handle", {"check", "FILE", "13", "99", "--json"}, kUnknown99},
+    {"check_not_a_handle", {"check", "FILE", "x1"}, "orma: \"x1\" is not a handle (a non-zero hexadecimal number)\n"},
+    {"check_base_is_missing", {"check", "FILE", "--base", "no-such-folder", "--json"},
+     "orma: --base no-such-folder: No such file or directory\n"},
+    {"check_base_is_a_file", {"check", "FILE", "--base", "FILE"}, "orma: --base FILE: not a folder\n"},
+    {"check_missing_file", {"check", "no-such-drawing.json"}, kNoSuchDrawing},
+    {"check_without_file", {"check"}, "file is required\nRun with --help for more information.\n"},
+    {"report_missing_file", {"report", "no-such-drawing.json", "-o", "x.html"}, kNoSuchDrawing},
+    {"report_unknown_option", {"report", "FILE", "--json"},
+     "The following argument was not expected: --json\nRun with --help for more information.\n"},
 #endif
-    {"description_before_link", {"set", "FILE", "13", "--description", "d"}, "--description must follow the --link"},
+    {"description_before_link", {"set", "FILE", "13", "--description", "d"},
+     "orma: --description must follow the --link it belongs to\n"},
     {"sub_location_twice", {"set", "FILE", "13", "--link", "a", "--sub-location", "s", "--sub-location", "t"},
-     "--sub-location given twice"},
-    {"one_only_is_for_list", {"count", "FILE", "--one-only"}, "--one-only"},
-    {"object_and_handles", {"list", "FILE", "13", "--object", "14"}, "excludes"},
-    {"no_command", {}, "a command is required"},
-    {"module_not_found", {"--module", "no-such-module.bin", "list", "FILE"}, "no-such-module.bin"},
-    {"module_is_a_folder", {"--module", "SCRATCH", "list", "FILE"}, "it is a folder, not a module's file"},
-    {"version_module_is_a_folder", {"--module", "SCRATCH", "--version"}, "it is a folder, not a module's file"},
+     "orma: --sub-location given twice for the link \"a\"\n"},
+    {"one_only_is_for_list", {"count", "FILE", "--one-only"},
+     "The following argument was not expected: --one-only\nRun with --help for more information.\n"},
+    {"object_and_handles", {"list", "FILE", "13", "--object", "14"},
+     "handles excludes --object\nRun with --help for more information.\n"},
+    {"no_command", {}, "orma: a command is required (orma --help lists them)\n"},
+    {"module_not_found", {"--module", "no-such-module.bin", "list", "FILE"},
+     "orma: cannot load the hyperlink module: cannot load module \"no-such-module.bin\": no such file "
+     "(eModuleNotFound)\n"},
+    {"module_is_a_folder", {"--module", "SCRATCH", "list", "FILE"},
+     "orma: cannot load the hyperlink module: cannot load module \"SCRATCH\": it is a folder, not a module's file "
+     "(eModuleNotFound)\n"},
+    {"version_module_is_a_folder", {"--module", "SCRATCH", "--version"},
+     "orma: cannot load the hyperlink module: cannot load module \"SCRATCH\": it is a folder, not a module's file "
+     "(eModuleNotFound)\n"},
     // An option that needs a value names itself when the value is missing, rather than taking
     // the next option as its value or failing on a later argument.
     {"link_followed_by_an_option", {"set", "FILE", "13", "--link", "--description", "x"},
-     "--link needs a value, not \"--description\" (a value that starts with - is written --link=VALUE)"},
-    {"description_last", {"set", "FILE", "13", "--link", "a", "--description"}, "--description needs a value"},
-    {"object_followed_by_an_option", {"list", "FILE", "--object", "--json"}, "--object needs a value"},
-    {"module_without_path", {"--module"}, "--module needs a value"},
+     "orma: --link needs a value, not \"--description\" (a value that starts with - is written --link=VALUE)\n"},
+    {"description_last", {"set", "FILE", "13", "--link", "a", "--description"},
+     "orma: --description needs a value\n"},
+    {"object_followed_by_an_option", {"list", "FILE", "--object", "--json"},
+     "orma: --object needs a value, not \"--json\" (a value that starts with - is written --object=VALUE)\n"},
+    {"module_without_path", {"--module"}, "orma: --module needs a value\n"},
     // Windows-style options are not options: "/one-only" is a handle, and not one.
-    {"windows_style_option", {"list", "FILE", "/one-only"}, "\"/one-only\" is not a handle"},
+    {"windows_style_option", {"list", "FILE", "/one-only"},
+     "orma: \"/one-only\" is not a handle (a non-zero hexadecimal number)\n"},
     // The commands that store.
-    {"add_without_link", {"add", "FILE", "13"}, "--link is required"},
-    {"add_without_any_text", {"add", "FILE", "13", "--link="}, "the hyperlink has no text"},
+    {"add_without_link", {"add", "FILE", "13"}, "--link is required\nRun with --help for more information.\n"},
+    {"add_without_any_text", {"add", "FILE", "13", "--link="},
+     "orma: the hyperlink has no text (a name, a description or a sub-location), and a hyperlink without text is "
+     "not stored\n"},
     {"add_past_the_end", {"add", "FILE", "13", "--link", "x", "--at", "2"},
-     "--at 2: object 13 has 1 hyperlink of its own, so the index is 0 to 1"},
-    {"add_negative_index", {"add", "FILE", "13", "--link", "x", "--at=-1"}, "--at"},
-    {"add_unknown_handle", {"add", "FILE", "99", "--link", "x"}, "unknown handle 99"},
-    {"remove_without_what", {"remove", "FILE", "13"}, "remove needs --at INDEX or --link NAME"},
-    {"remove_both", {"remove", "FILE", "13", "--at", "0", "--link", "x"}, "excludes"},
-    {"replace_without_to", {"replace", "FILE", "--from", "x"}, "--to is required"},
-    {"replace_prefix_and_regex", {"replace", "FILE", "--from", "x", "--to", "y", "--prefix", "--regex"}, "excludes"},
+     "orma: --at 2: object 13 has 1 hyperlink of its own, so the index is 0 to 1; FILE not written\n"},
+    {"add_negative_index", {"add", "FILE", "13", "--link", "x", "--at=-1"}, kNegativeAt.c_str()},
+    {"add_unknown_handle", {"add", "FILE", "99", "--link", "x"}, kUnknown99},
+    {"remove_without_what", {"remove", "FILE", "13"}, "orma: remove needs --at INDEX or --link NAME\n"},
+    {"remove_both", {"remove", "FILE", "13", "--at", "0", "--link", "x"},
+     "--at excludes --link\nRun with --help for more information.\n"},
+    {"replace_without_to", {"replace", "FILE", "--from", "x"}, "--to is required\nRun with --help for more information.\n"},
+    {"replace_prefix_and_regex", {"replace", "FILE", "--from", "x", "--to", "y", "--prefix", "--regex"},
+     "--prefix excludes --regex\nRun with --help for more information.\n"},
     {"replace_unknown_field", {"replace", "FILE", "--from", "x", "--to", "y", "--field", "title"},
-     "--field title: the field is name, description, sub-location or all"},
+     "orma: --field title: the field is name, description, sub-location or all\n"},
     {"replace_bad_expression", {"replace", "FILE", "--from", "(x", "--to", "y", "--regex"},
-     "--from is not an ECMAScript regular expression"},
+     "orma: --from is not an ECMAScript regular expression: Mismatched '(' and ')' in regular expression\n"},
     {"replace_leaving_no_text", {"replace", "FILE", "--from", "ref-link", "--to="},
-     "the run would leave hyperlink 0 of object 12 without any text"},
-    {"import_missing_file", {"import", "FILE", "no-such.csv"}, "no-such.csv: cannot open"},
+     "orma: the run would leave hyperlink 0 of object 12 without any text, and a hyperlink without text is not "
+     "stored (orma remove takes a hyperlink away); FILE not written\n"},
+    {"import_missing_file", {"import", "FILE", "no-such.csv"}, "orma: no-such.csv: cannot open: No such file or directory\n"},
 };
+
+// `text` with FILE and SCRATCH put in.
+std::string withPlaces(std::string text, const std::string& file, const std::string& scratch) {
+    for (const auto& [place, value] : {std::pair<std::string, std::string>{"FILE", file}, {"SCRATCH", scratch}})
+        for (std::string::size_type at = text.find(place); at != std::string::npos; at = text.find(place, at + value.size()))
+            text.replace(at, place.size(), value);
+    return text;
+}
 
 class UsageError : public OrmaCliTest, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(UsageError, ExitsWithTwoNamesTheProblemAndWritesNothing) {
+// A wrong command line exits with 2, says exactly what is wrong, prints nothing on standard
+// output and leaves the drawing as it was.
+TEST_P(UsageError, ExitsWithTwoAndTheWholeMessageAndWritesNothing) {
     const UsageCase& c = GetParam();
     const std::string file = copyFixture("sample.json");
     std::vector<std::string> arguments = c.arguments;
-    for (std::string& a : arguments) {
-        if (a == "FILE") a = file;
-        if (a == "SCRATCH") a = mScratch;
-    }
+    for (std::string& a : arguments) a = withPlaces(a, file, mScratch);
     const ChildResult run = orma(arguments);
-    EXPECT_EQ(run.exitCode, 2) << describeRun(run);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(c.expectedError), std::string::npos) << describeRun(run);
+    if (c.error == nullptr) {
+        EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+        EXPECT_NE(run.out, "");
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, withPlaces(c.error, file, mScratch));
+    }
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
 }
 

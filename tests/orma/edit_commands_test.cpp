@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-#include "host/drawing/drawing_edit.h"
+#include "drawing/drawing_edit.h"
 #include "orma_runner.h"
 #include "testing/failure_context.h"
 
@@ -274,37 +274,6 @@ TEST_F(EditCommand, ReplacePrintsEachChangeAndACount) {
     EXPECT_EQ(none.out, "no hyperlink matched; " + file + " not written\n");
 }
 
-// One object that a replacement would push past the host's 16 KiB refuses the whole run.
-TEST_F(EditCommand, ReplaceThatWouldPassTheSizeLimitWritesNothingAndNamesTheObject) {
-    // 41 holds 16350 of the 16384 bytes: three texts of 5444 bytes and the application's name.
-    const std::string big(5440, 'x');
-    const std::string file = writeScratch(
-        "big.json", "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": ["
-                    "{\"handle\": \"40\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"old/a\"]]},"
-                    "{\"handle\": \"41\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"old/" +
-                        big + "\"], [1000, \"old/" + big + "\"], [1000, \"old/" + big + "\"]]}]}");
-    const std::string before = readBytes(file);
-    for (const bool dryRun : {false, true}) {
-        Args arguments = {"replace", file, "--from", "old/", "--to", "a-much-longer-start-of-the-link/", "--prefix", "--json"};
-        if (dryRun) arguments.push_back("--dry-run");
-        const ChildResult run = orma(arguments);
-        EXPECT_EQ(run.exitCode, 1) << describeRun(run);
-        const json doc = document(run);
-        EXPECT_EQ(doc["status"], 61);
-        EXPECT_EQ(doc["statusName"], "eExtendedDataTooLarge");
-        EXPECT_EQ(doc["failedObject"], "41");
-        EXPECT_EQ(doc["saved"], false);
-        EXPECT_EQ(doc["stored"], 0);
-        EXPECT_EQ(readBytes(file), before);
-    }
-    const ChildResult readable = orma({"replace", file, "--from", "old/", "--to", "a-much-longer-start-of-the-link/",
-                                       "--prefix"});
-    EXPECT_EQ(readable.exitCode, 1);
-    EXPECT_EQ(readable.out, "object 41 would hold more than the 16384 bytes of extended data an object may hold "
-                            "(status: eExtendedDataTooLarge (61)); " + file + " not written\n");
-    EXPECT_EQ(readBytes(file), before);
-}
-
 // A regular expression recurses per character; a group repeated over a text as long as one
 // object may hold must not overflow the stack.
 TEST_F(EditCommand, ReplaceWithARegularExpressionOverALongText) {
@@ -482,20 +451,117 @@ TEST_P(BadImport, RefusesTheWholeImportNamingTheLines) {
 INSTANTIATE_TEST_SUITE_P(Orma, BadImport, ::testing::ValuesIn(kBadImports),
                          [](const ::testing::TestParamInfo<BadImportCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EditCommand, ImportThatWouldPassTheSizeLimitWritesNothingAndNamesTheObject) {
-    const std::string file = copyFixture("sample.json");
-    const std::string big(6000, 'x');
-    const std::string links =
-        writeScratch("links.csv", kHeader + "12,0,changed,,\r\n13,0," + big + ",,\r\n13,1," + big + ",,\r\n13,2," + big + ",,\r\n");
-    const ChildResult run = orma({"import", file, links, "--json"});
-    EXPECT_EQ(run.exitCode, 1) << describeRun(run);
-    const json doc = document(run);
-    EXPECT_EQ(doc["statusName"], "eExtendedDataTooLarge");
-    EXPECT_EQ(doc["failedObject"], "13");
-    EXPECT_EQ(doc["saved"], false);
-    EXPECT_EQ(doc["changes"], json::array());
-    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+// --- The size limit, for every command that stores ----------------------------------------------
+
+// Three texts of 6000 bytes pass the 16 KiB an object may hold.
+const std::string kBig(6000, 'x');
+// Object 41 holds 16350 of the 16384 bytes: three texts of 5444 bytes and the application's
+// name; any longer start of its texts passes the limit.
+const std::string kNearlyFull(5440, 'x');
+const std::string kNearlyFullDrawing =
+    "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": ["
+    "{\"handle\": \"40\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"old/a\"]]},"
+    "{\"handle\": \"41\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"old/" +
+    kNearlyFull + "\"], [1000, \"old/" + kNearlyFull + "\"], [1000, \"old/" + kNearlyFull + "\"]]}]}";
+const char kLonger[] = "a-much-longer-start-of-the-link/";
+const std::string kBigLinks =
+    kHeader + "12,0,changed,,\r\n13,0," + kBig + ",,\r\n13,1," + kBig + ",,\r\n13,2," + kBig + ",,\r\n";
+
+json replaceChange(const std::string& handle, int index, const std::string& rest) {
+    return {{"handle", handle}, {"index", index}, {"field", "name"}, {"old", "old/" + rest}, {"new", kLonger + rest}};
 }
+json refusedReplace(bool dryRun) {
+    return {{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"stored", 0}, {"saved", false}, {"file", "FILE"},
+            {"dryRun", dryRun}, {"matched", 4}, {"changed", 4}, {"objects", 0}, {"failedObject", "41"},
+            {"changes", json::array({replaceChange("40", 0, "a"), replaceChange("41", 0, kNearlyFull),
+                                     replaceChange("41", 1, kNearlyFull), replaceChange("41", 2, kNearlyFull)})},
+            {"messages", json::array()}};
+}
+json refusedImport(bool dryRun) {
+    return {{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"stored", 0}, {"saved", false}, {"file", "FILE"},
+            {"dryRun", dryRun}, {"objects", 0}, {"failedObject", "13"}, {"changes", json::array()},
+            {"messages", json::array()}};
+}
+json refusedStore(const json& index) {
+    json document = {{"status", 61}, {"statusName", "eExtendedDataTooLarge"}, {"handle", "13"}, {"stored", 0},
+                     {"saved", false}, {"file", "FILE"}};
+    if (!index.is_null()) document["index"] = index;
+    document["definitionHyperlinks"] = 0;
+    document["messages"] = json::array();
+    return document;
+}
+
+const char kStoreRefused[] = "status: eExtendedDataTooLarge (61); FILE not written\n";
+const char kRunRefusedOn13[] =
+    "object 13 would hold more than the 16384 bytes of extended data an object may hold "
+    "(status: eExtendedDataTooLarge (61)); FILE not written\n";
+const char kRunRefusedOn41[] =
+    "object 41 would hold more than the 16384 bytes of extended data an object may hold "
+    "(status: eExtendedDataTooLarge (61)); FILE not written\n";
+
+// A command whose store would pass the limit on one object, the object it names, and the whole
+// of what it prints, with --json and without. FILE stands for the drawing, LINKS for links.csv.
+struct SizeLimitCase {
+    const char* name;
+    std::string drawing;  // its text; empty for the sample drawing
+    Args arguments;
+    const char* handle;   // the object that would pass the limit
+    json document;
+    std::string printed;
+};
+
+std::ostream& operator<<(std::ostream& out, const SizeLimitCase& c) { return out << c.name; }
+
+const SizeLimitCase kSizeLimits[] = {
+    {"set", "", {"set", "FILE", "13", "--link", kBig, "--link", kBig, "--link", kBig}, "13", refusedStore(nullptr),
+     kStoreRefused},
+    {"add", "", {"add", "FILE", "13", "--link", std::string(17000, 'y')}, "13", refusedStore(1), kStoreRefused},
+    {"replace", kNearlyFullDrawing, {"replace", "FILE", "--from", "old/", "--to", kLonger, "--prefix"}, "41",
+     refusedReplace(false), kRunRefusedOn41},
+    {"replace_dry_run", kNearlyFullDrawing, {"replace", "FILE", "--from", "old/", "--to", kLonger, "--prefix", "--dry-run"},
+     "41", refusedReplace(true), kRunRefusedOn41},
+    {"import", "", {"import", "FILE", "LINKS"}, "13", refusedImport(false), kRunRefusedOn13},
+    {"import_dry_run", "", {"import", "FILE", "LINKS", "--dry-run"}, "13", refusedImport(true), kRunRefusedOn13},
+};
+
+class SizeLimit : public EditCommand, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// The whole command is refused with the host's status, the object named, nothing stored or
+// saved, and the file and the object's hyperlinks as they were.
+TEST_P(SizeLimit, RefusesTheWholeCommandAndWritesNothing) {
+    const SizeLimitCase& c = GetParam();
+    const std::string file = c.drawing.empty() ? copyFixture("sample.json") : writeScratch("drawing.json", c.drawing);
+    const std::string links = writeScratch("links.csv", kBigLinks);
+    const std::string before = readBytes(file);
+    const json hyperlinksBefore = own(file, c.handle);
+    Args arguments = c.arguments;
+    for (std::string& argument : arguments) {
+        if (argument == "FILE") argument = file;
+        if (argument == "LINKS") argument = links;
+    }
+
+    Args asJson = arguments;
+    asJson.push_back("--json");
+    const ChildResult withJson = orma(asJson);
+    EXPECT_EQ(withJson.exitCode, 1) << describeRun(withJson).substr(0, 2000);
+    json expected = c.document;
+    expected["file"] = file;
+    EXPECT_EQ(document(withJson), expected);
+    EXPECT_EQ(withJson.err, "");
+
+    const ChildResult printed = orma(arguments);
+    EXPECT_EQ(printed.exitCode, 1) << describeRun(printed).substr(0, 2000);
+    std::string due = c.printed;
+    due.replace(due.find("FILE"), 4, file);
+    EXPECT_EQ(printed.out, due);
+    EXPECT_EQ(printed.err, "");
+
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(own(file, c.handle), hyperlinksBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, SizeLimit, ::testing::ValuesIn(kSizeLimits),
+                         [](const ::testing::TestParamInfo<SizeLimitCase>& info) { return std::string(info.param.name); });
 
 // Every command that saves holds the drawing's writer lock from before it reads the drawing
 // until it has saved it: while another holds it, it waits, and gives up when told so; a dry run

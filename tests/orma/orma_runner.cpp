@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -43,6 +41,14 @@ std::string OrmaCliTest::ormaProgram() {
 #endif
 }
 
+std::string OrmaCliTest::ormaSaveStopsProgram() {
+#if defined(_WIN32)
+    return programDirectory() + "orma_save_stops.exe";
+#else
+    return programDirectory() + "orma_save_stops";
+#endif
+}
+
 void OrmaCliTest::SetUp() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -61,6 +67,12 @@ void OrmaCliTest::TearDown() {
 
 ChildResult OrmaCliTest::orma(const std::vector<std::string>& arguments, const ChildOptions& options) const {
     return normalised(runChild(ormaProgram(), arguments, mScratch, options));
+}
+
+ChildResult OrmaCliTest::ormaStoppingSaves(const std::string& stop, const std::vector<std::string>& arguments) const {
+    ChildOptions options;
+    options.environment = {{"ORMA_SAVE_STOP", stop}};
+    return normalised(runChild(ormaSaveStopsProgram(), arguments, mScratch, options));
 }
 
 ChildResult OrmaCliTest::ormaAsWritten(const std::vector<std::string>& arguments) const {
@@ -86,14 +98,8 @@ std::string OrmaCliTest::copyFixture(const std::string& name) const {
 
 std::string OrmaCliTest::writeScratch(const std::string& name, const std::string& bytes) const {
     const std::string path = (fs::path(mScratch) / name).string();
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    writeBytes(path, bytes);
     return path;
-}
-
-std::string OrmaCliTest::readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 nlohmann::json OrmaCliTest::document(const ChildResult& run) {
@@ -119,8 +125,4 @@ nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const 
     hyperlink["class"] = objectClass;
     hyperlink["blockName"] = blockName;
     return hyperlink;
-}
-
-std::string describeRun(const ChildResult& run) {
-    return "exit code " + std::to_string(run.exitCode) + "\n--- stdout:\n" + run.out + "--- stderr:\n" + run.err;
 }

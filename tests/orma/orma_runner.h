@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
 
 class OrmaCliTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-
     /// Runs orma with `arguments`; line ends of both streams are normalised to "\n".
     ChildResult orma(const std::vector<std::string>& arguments, const ChildOptions& options = ChildOptions()) const;
+    /// Runs the test build of orma with `arguments`, its saves stopped where `stop` says
+    /// (save_stops.cpp); as orma().
+    ChildResult ormaStoppingSaves(const std::string& stop, const std::vector<std::string>& arguments) const;
     /// Runs orma with `arguments`; both streams as orma wrote them.
     ChildResult ormaAsWritten(const std::vector<std::string>& arguments) const;
     /// Starts orma with `arguments` and returns while it runs; wait() gives what orma() gives.
@@ -34,7 +37,8 @@ protected:
     static std::string fixturePath(const std::string& name);
     /// The orma program built beside the test.
     static std::string ormaProgram();
-    static std::string readBytes(const std::string& path);
+    /// The test build of orma beside it, orma_save_stops.
+    static std::string ormaSaveStopsProgram();
     /// Standard output as exactly one JSON document (a failure, and null, when it is not).
     static nlohmann::json document(const ChildResult& run);
 
@@ -49,6 +53,3 @@ nlohmann::json link(const std::string& name, const std::string& description, con
 /// block definition (null otherwise).
 nlohmann::json where(nlohmann::json hyperlink, const std::string& handle, const std::string& readFrom, int index,
                      const std::string& objectClass, const nlohmann::json& blockName = nullptr);
-
-/// Prints a run for a failure message.
-std::string describeRun(const ChildResult& run);

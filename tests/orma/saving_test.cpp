@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -20,8 +19,8 @@
 #include <unistd.h>
 #endif
 
-#include "host/drawing/drawing_edit.h"
-#include "host/drawing/save_names.h"
+#include "drawing/drawing_edit.h"
+#include "drawing/save_names.h"
 #include "orma_runner.h"
 #include "testing/failure_context.h"
 
@@ -46,16 +45,6 @@ std::string linesDrawing(int lines) {
     return "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": [" + objects + "]}\n";
 }
 
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 // The temporary files that saves of the drawing `file` made beside it, by name.
 std::vector<std::string> temporariesBeside(const std::string& file) {
     std::vector<std::string> names;
@@ -69,7 +58,7 @@ std::vector<std::string> temporariesBeside(const std::string& file) {
 // The name of the first hyperlink stored on the object `handle` of the saved `file`, or "" when
 // it holds none.
 std::string firstLinkOf(const std::string& file, const std::string& handle) {
-    const json document = json::parse(bytesOf(file));
+    const json document = json::parse(readBytes(file));
     for (const json& object : document["objects"]) {
         if (object["handle"] != handle) continue;
         if (!object.contains("extendedData")) return "";
@@ -243,9 +232,9 @@ TEST_F(SavingTest, AKilledSaveLeavesTheOldOrTheNewDrawingWhole) {
     }
 
     struct KillPoint {
-        std::string hook;
-        std::size_t bytes;     // written before the kill
-        bool renamed;          // the new document is in place
+        std::string stop;   // where the test build of orma kills the save
+        std::size_t bytes;  // written before the kill
+        bool renamed;       // the new document is in place
     };
     std::vector<KillPoint> points;
     const std::size_t size = newDocument.size();
@@ -260,11 +249,9 @@ TEST_F(SavingTest, AKilledSaveLeavesTheOldOrTheNewDrawingWhole) {
     std::vector<std::string> arguments = edit;
     arguments[1] = file;
     for (const KillPoint& point : points) {
-        const FailureContext context(point.hook);
+        const FailureContext context(point.stop);
         writeScratch("drawing.json", oldDocument);
-        ChildOptions options;
-        options.environment = {{"ORMA_TEST_HOOK_SAVE", point.hook}};
-        const ChildResult killed = orma(arguments, options);
+        const ChildResult killed = ormaStoppingSaves(point.stop, arguments);
         EXPECT_TRUE(killed.killed) << describeRun(killed);
         EXPECT_EQ(killed.out, "") << "a killed save never said it saved";
         EXPECT_EQ(readBytes(file), point.renamed ? newDocument : oldDocument);
@@ -273,7 +260,7 @@ TEST_F(SavingTest, AKilledSaveLeavesTheOldOrTheNewDrawingWhole) {
         if (point.renamed) {
             EXPECT_EQ(left, std::vector<std::string>{});
         } else if (left.size() == 1) {
-            EXPECT_EQ(bytesOf(mScratch + "/" + left[0]), newDocument.substr(0, point.bytes));
+            EXPECT_EQ(readBytes(mScratch + "/" + left[0]), newDocument.substr(0, point.bytes));
         } else {
             ADD_FAILURE() << left.size() << " temporary files left, not 1";
         }
@@ -309,7 +296,7 @@ struct FileCase {
     int exitCode;        // of "orma set DRAWING 13 --link saved"
     const char* error;   // a part of standard error; "" for none
     std::function<void(const Scene&)> check;
-    const char* hook = nullptr;  // ORMA_TEST_HOOK_SAVE for the save
+    const char* stop = nullptr;  // where the test build of orma stops the save, if it does
     bool asNobody = false;       // the save runs as the user nobody
 };
 
@@ -322,7 +309,7 @@ void touchBy(const std::string& path, long seconds) {
     fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
 }
 void expectSaved(const Scene& scene) { EXPECT_EQ(firstLinkOf(scene.file, "13"), "saved") << "the edit is in the file"; }
-void expectNotSaved(const Scene& scene) { EXPECT_EQ(bytesOf(scene.file), scene.original) << "the file is as it was"; }
+void expectNotSaved(const Scene& scene) { EXPECT_EQ(readBytes(scene.file), scene.original) << "the file is as it was"; }
 
 std::function<void(Scene&)> chmodTo(std::uint32_t mode) {
     return [mode](Scene& scene) { fs::permissions(scene.file, static_cast<fs::perms>(mode)); };
@@ -347,10 +334,10 @@ bool isLink(const std::string& path) { return fs::is_symlink(fs::symlink_status(
 void plantVictim(Scene& scene) {
     scene.victim = scene.folder + "/victim.txt";
     scene.victimBytes = "not a drawing: must stay as it is\n";
-    writeFile(scene.victim, scene.victimBytes);
+    writeBytes(scene.victim, scene.victimBytes);
 }
 
-void expectVictimUntouched(const Scene& scene) { EXPECT_EQ(bytesOf(scene.victim), scene.victimBytes); }
+void expectVictimUntouched(const Scene& scene) { EXPECT_EQ(readBytes(scene.victim), scene.victimBytes); }
 
 // An access ACL granting the user nobody reading, in the kernel's stored form.
 std::string aclGrantingNobody() {
@@ -382,11 +369,11 @@ std::vector<FileCase> fileCases() {
     cases.push_back({"file_at_the_old_temporary_name_is_left_alone", Needs::kNothing,
                      [](Scene& scene) {
                          scene.planted = scene.file + ".saving";
-                         writeFile(scene.planted, "someone's file\n");
+                         writeBytes(scene.planted, "someone's file\n");
                      },
                      0, "", [](const Scene& scene) {
                          expectSaved(scene);
-                         EXPECT_EQ(bytesOf(scene.planted), "someone's file\n");
+                         EXPECT_EQ(readBytes(scene.planted), "someone's file\n");
                      }});
     cases.push_back({"folder_at_the_old_temporary_name_is_left_alone", Needs::kNothing,
                      [](Scene& scene) {
@@ -402,33 +389,33 @@ std::vector<FileCase> fileCases() {
                      [](Scene& scene) {
                          scene.planted = scene.file + ".saving";
                          fs::create_directory(scene.planted);
-                         writeFile(scene.file + ".saving.txt", "kept\n");
+                         writeBytes(scene.file + ".saving.txt", "kept\n");
                      },
                      2, "cannot write the temporary file",
                      [](const Scene& scene) {
                          expectNotSaved(scene);
                          EXPECT_TRUE(fs::is_directory(scene.planted));
-                         EXPECT_EQ(bytesOf(scene.file + ".saving.txt"), "kept\n");
+                         EXPECT_EQ(readBytes(scene.file + ".saving.txt"), "kept\n");
                      },
                      "fail-after-bytes:100"});
     cases.push_back({"left_temporaries_are_removed_and_no_others", Needs::kNothing,
                      [](Scene& scene) {
                          for (std::uint64_t unique : {1, 2}) {
                              const std::string left = scene.folder + "/" + temporaryFileName(nameOf(scene), unique);
-                             writeFile(left, unique == 1 ? "left by a killed save" : "");
+                             writeBytes(left, unique == 1 ? "left by a killed save" : "");
                              touchBy(left, -3600);
                          }
                          // Another drawing's, and one written after the lock was taken.
                          scene.planted = scene.folder + "/" + temporaryFileName("other.json", 3);
-                         writeFile(scene.planted, "other");
+                         writeBytes(scene.planted, "other");
                          const std::string future = temporaryFileName(nameOf(scene), 4);
-                         writeFile(scene.folder + "/" + future, "new");
+                         writeBytes(scene.folder + "/" + future, "new");
                          touchBy(scene.folder + "/" + future, 3600);
                          scene.keptTemporaries = {future};
                      },
                      0, "", [](const Scene& scene) {
                          expectSaved(scene);
-                         EXPECT_EQ(bytesOf(scene.planted), "other");
+                         EXPECT_EQ(readBytes(scene.planted), "other");
                      }});
 #if !defined(_WIN32)
     cases.push_back({"symlink_is_followed_and_stays_a_link", Needs::kPosix,
@@ -541,7 +528,7 @@ std::vector<FileCase> fileCases() {
                          expectSaved(scene);
                          // The other name keeps the old drawing: a snapshot made of hard links is
                          // never written into.
-                         EXPECT_EQ(bytesOf(scene.planted), scene.original);
+                         EXPECT_EQ(readBytes(scene.planted), scene.original);
                      }});
     cases.push_back({"name_as_long_as_the_file_system_allows", Needs::kPosix,
                      [](Scene& scene) {
@@ -586,22 +573,22 @@ TEST_P(FilesAroundASave, AreKeptOrRefused) {
     Scene scene;
     scene.folder = mScratch;
     scene.drawing = scene.file = copyFixture("sample.json");
-    scene.original = bytesOf(scene.file);
+    scene.original = readBytes(scene.file);
     c.arrange(scene);
     if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
 
     std::vector<std::string> arguments = {"set", scene.drawing, "13", "--link", "saved"};
-    ChildOptions options;
-    if (c.hook != nullptr) options.environment = {{"ORMA_TEST_HOOK_SAVE", c.hook}};
     ChildResult run;
     if (c.asNobody) {
 #if !defined(_WIN32)
         fs::permissions(scene.folder, static_cast<fs::perms>(0777));
         arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", ormaProgram()});
-        run = normalised(runChild("/usr/bin/setpriv", arguments, mScratch, options));
+        run = normalised(runChild("/usr/bin/setpriv", arguments, mScratch));
 #endif
+    } else if (c.stop != nullptr) {
+        run = ormaStoppingSaves(c.stop, arguments);
     } else {
-        run = orma(arguments, options);
+        run = orma(arguments);
     }
     EXPECT_EQ(run.exitCode, c.exitCode) << describeRun(run);
     if (*c.error != '\0') {

@@ -10,7 +10,7 @@
 
 #include "pattern/pattern.h"
 #include "pattern_test_support.h"
-#include "testing/pattern_reference.h"
+#include "pattern_testing/reference.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST_P(Match, FindsWhatEcmaScriptFinds) {
     ASSERT_EQ(expression.search(c.text, 0, found, groups), Status::kOk);
     EXPECT_EQ(found ? spansText(groups) : "", c.expected);
 
-    const pattern_reference::Result reference = pattern_reference::matchAll(c.expression, c.text, true, kReferenceBudget);
+    const pattern_testing::Result reference = pattern_testing::matchAll(c.expression, c.text, true, kReferenceBudget);
     ASSERT_TRUE(reference.compiled);
     ASSERT_FALSE(reference.exhausted);
     EXPECT_EQ(reference.matches.empty() ? "" : spansText(reference.matches.front()), c.expected) << "the reference";
@@ -194,11 +194,11 @@ TEST_P(Replace, ReplacesAsEcmaScriptDoes) {
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(matches, c.matches);
 
-    const pattern_reference::Result reference = pattern_reference::matchAll(c.expression, c.text, false, kReferenceBudget);
+    const pattern_testing::Result reference = pattern_testing::matchAll(c.expression, c.text, false, kReferenceBudget);
     ASSERT_TRUE(reference.compiled);
     ASSERT_FALSE(reference.exhausted);
     EXPECT_EQ(reference.matches.size(), c.matches) << "the reference";
-    EXPECT_EQ(pattern_reference::replaced(c.text, reference.matches, c.replacement), c.expected) << "the reference";
+    EXPECT_EQ(pattern_testing::replaced(c.text, reference.matches, c.replacement), c.expected) << "the reference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pattern, Replace, ::testing::ValuesIn(kReplaces),

@@ -26,6 +26,7 @@
 #include "entity_hyperlinks/record.h"
 #include "host/database.h"
 #include "host/runtime.h"
+#include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"
@@ -378,16 +379,16 @@ void arm(const Sweep& sweep, std::int64_t nth) {
     if (sweep.allocator == Allocator::kOrdinary) {
         AllocationHook::failAllocation(nth, all);
     } else {
-        skHeap.failAllocation(nth, all);
+        oxutFailAllocation(&skHeap, nth, all);
     }
 }
 std::int64_t callsSinceArmed(const Sweep& sweep) {
     return sweep.allocator == Allocator::kOrdinary ? AllocationHook::callsSinceInjection()
-                                                   : skHeap.allocationCallsSinceInjection();
+                                                   : oxutAllocationCallsSinceInjection(&skHeap);
 }
 void disarm() {
     AllocationHook::failAllocation(0);
-    skHeap.failAllocation(0);
+    oxutFailAllocation(&skHeap, 0);
 }
 
 // The display string keeps the latest display text; it lets go of it for the accounting.

@@ -9,6 +9,7 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
+#include "host_controls/controls.h"
 #include "testing/failure_context.h"
 #include "testing/loaded_module.h"
 
@@ -27,7 +28,7 @@ std::vector<std::string> keysOf(const char* dictionaryName) {
 struct HostState {
     std::vector<std::string> classes = keysOf("ClassDictionary");
     std::vector<std::string> services = keysOf("ServiceDictionary");
-    bool moduleHeap = OxHeap::find("Smallkit") != nullptr;
+    bool moduleHeap = oxutFindHeap("Smallkit") != nullptr;
     std::int32_t baseExtensions = OxDbObject::desc()->numExtensions();
 };
 
@@ -52,7 +53,7 @@ TEST(RepeatedLoad, EveryRoundReadsTheLastStoreAndLeavesTheHostAsItWas) {
         {
             LoadedModule module;
             ASSERT_EQ(module.status(), Orma::eOk) << module.error();
-            OxHeap* heap = OxHeap::find("Smallkit");
+            OxHeap* heap = oxutFindHeap("Smallkit");
             ASSERT_NE(heap, nullptr);
             OxDbEntityHyperlinkPE* pe = LoadedModule::extension();
             ASSERT_NE(pe, nullptr);

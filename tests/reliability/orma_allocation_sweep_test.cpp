@@ -16,16 +16,11 @@
 // No run leaves the temporary file of a save or of a report's page behind.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -33,10 +28,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "testing/child_process.h"
 #include "testing/failure_context.h"
+#include "testing/files.h"
 #include "testing/paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,65 +39,6 @@ namespace fs = std::filesystem;
 
 // A sweep that has not ended by then has lost its way.
 constexpr std::int64_t kMostFailurePoints = 20000;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-struct ProcessRun {
-    bool exited = false;  // false: ended by a signal, or not started
-    int status = -1;      // the exit status, or the signal
-    std::string out;
-    std::string err;
-};
-
-std::string describe(const ProcessRun& run) {
-    return (run.exited ? "exit " : "signal ") + std::to_string(run.status) + "\n--- stdout:\n" + run.out +
-           "\n--- stderr:\n" + run.err;
-}
-
-// The process's own environment with `extra` added.
-ProcessRun runWith(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& scratch) {
-    std::vector<std::string> environment(extra);
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text = *variable;
-        if (text.rfind("ORMA_", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0) environment.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& text : environment) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments(argv);
-    std::vector<char*> args;
-    for (std::string& text : arguments) args.push_back(text.data());
-    args.push_back(nullptr);
-
-    const std::string outPath = scratch + "/run.out";
-    const std::string errPath = scratch + "/run.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ProcessRun run;
-    if (spawned != 0) return run;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
-    run.exited = WIFEXITED(status);
-    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    run.out = readBytes(outPath);
-    run.err = readBytes(errPath);
-    return run;
-}
 
 enum class Mode { kOnlyNth, kNthAndAfter };
 
@@ -179,21 +115,25 @@ protected:
     }
 
     // orma on a fresh copy of the drawing; `failAt` 0 fails nothing. `count` receives the
-    // allocation calls counted from the drawing's opening when the run ends normally.
-    ProcessRun orma(std::int64_t failAt, std::int64_t* count = nullptr) {
+    // allocation calls counted from the drawing's opening when the run ends normally. The hook
+    // is configured by the run's own variables alone.
+    ChildResult orma(std::int64_t failAt, std::int64_t* count = nullptr) {
         writeBytes(mDrawing, mOriginal);
         std::remove(mPage.c_str());
-        std::vector<std::string> argv = {programDirectory() + "orma"};
+        std::vector<std::string> arguments;
         for (const std::string& argument : kCommands[GetParam().command].arguments)
-            argv.push_back(argument == "FILE" ? mDrawing : argument == "LINKS" ? mLinks : argument == "PAGE" ? mPage : argument);
+            arguments.push_back(argument == "FILE" ? mDrawing : argument == "LINKS" ? mLinks : argument == "PAGE" ? mPage : argument);
         const std::string report = mScratch + "/allocations";
         std::remove(report.c_str());
-        ProcessRun run = runWith(argv,
-                          {"LD_PRELOAD=" + besideProgram("orma_allocation_preload"), "ORMA_ARM_AT_OPEN=" + mDrawing,
-                           "ORMA_FAIL_ALLOCATION=" + std::to_string(failAt),
-                           std::string("ORMA_FAIL_EVERY_LATER=") + (GetParam().mode == Mode::kNthAndAfter ? "1" : "0"),
-                           "ORMA_ALLOCATION_REPORT=" + report},
-                          mScratch);
+        ChildOptions options;
+        options.environment = {{"LD_PRELOAD", besideProgram("orma_allocation_preload")},
+                               {"ORMA_ARM_AT_OPEN", mDrawing},
+                               {"ORMA_FAIL_ALLOCATION", std::to_string(failAt)},
+                               {"ORMA_FAIL_EVERY_LATER", GetParam().mode == Mode::kNthAndAfter ? "1" : "0"},
+                               {"ORMA_ALLOCATION_REPORT", report}};
+        options.withoutInherited = {"ORMA_"};
+        options.tag = "run";
+        ChildResult run = runChild(programDirectory() + "orma", arguments, mScratch, options);
         if (count != nullptr) {
             const std::string counted = readBytes(report);
             *count = counted.empty() ? -1 : std::stoll(counted);
@@ -259,8 +199,8 @@ bool isPrefix(const nlohmann::json& got, const nlohmann::json& due) {
 TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
     const Command& command = kCommands[GetParam().command];
     std::int64_t points = 0;
-    const ProcessRun due = orma(0, &points);
-    ASSERT_TRUE(due.exited && due.status == 0) << describe(due);
+    const ChildResult due = orma(0, &points);
+    ASSERT_EQ(due.exitCode, 0) << describeRun(due);
     ASSERT_GT(points, 0) << "the preloaded hook counted nothing";
     const std::string dueFile = readBytes(mDrawing);
     const std::string duePage = readBytes(mPage);
@@ -278,13 +218,13 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
     std::map<std::string, int> outcomes;
     for (std::int64_t nth = 1; nth <= points; ++nth) {
         const FailureContext context("failing allocation " + std::to_string(nth) + " of " + std::to_string(points));
-        const ProcessRun run = orma(nth);
+        const ChildResult run = orma(nth);
         const std::string file = readBytes(mDrawing);
         EXPECT_EQ(temporaryFiles(), "") << "a save left its temporary file";
-        ASSERT_TRUE(run.exited) << describe(run);
-        switch (run.status) {
+        ASSERT_GE(run.exitCode, 0) << describeRun(run);
+        switch (run.exitCode) {
             case 0:
-                EXPECT_EQ(run.out, due.out) << "exit 0 with another answer\n" << describe(run);
+                EXPECT_EQ(run.out, due.out) << "exit 0 with another answer\n" << describeRun(run);
                 EXPECT_EQ(run.err, due.err);
                 EXPECT_EQ(file, dueFile) << "exit 0, but the file is not what the store saves";
                 EXPECT_EQ(readBytes(mPage), duePage) << "exit 0, but the page is not the report's";
@@ -292,38 +232,38 @@ TEST_P(OrmaAllocationSweep, EveryFailurePointGivesTheWholeAnswerOrSaysSo) {
             case 1:
                 EXPECT_EQ(file, mOriginal) << "a failed store changed the file";
                 if (command.checks == Checks::kDocument) {
-                    expectCheckOutOfMemory(nlohmann::json::parse(run.out, nullptr, false), dueLinks, describe(run));
+                    expectCheckOutOfMemory(nlohmann::json::parse(run.out, nullptr, false), dueLinks, describeRun(run));
                 } else if (command.checks == Checks::kPage) {
                     EXPECT_TRUE(std::regex_match(run.out, std::regex("wrote " + mPage + ": [0-9]+ hyperlinks? checked: "
                                                                      "none broken; the read of [0-9]+ objects? did "
                                                                      "not complete\n")))
-                        << describe(run);
-                    EXPECT_EQ(readBytes(mPage).rfind("<!DOCTYPE html>", 0), 0u) << describe(run);
+                        << describeRun(run);
+                    EXPECT_EQ(readBytes(mPage).rfind("<!DOCTYPE html>", 0), 0u) << describeRun(run);
                 } else if (command.manyObjectsRefusal != nullptr) {
                     const std::string notWritten = "; " + mDrawing + " not written\n";
                     EXPECT_TRUE(run.out.size() > notWritten.size() &&
                                 run.out.compare(run.out.size() - notWritten.size(), notWritten.size(), notWritten) == 0 &&
                                 std::regex_match(run.out.substr(0, run.out.size() - notWritten.size()),
                                                  std::regex(command.manyObjectsRefusal)))
-                        << describe(run);
+                        << describeRun(run);
                 } else if (command.stores) {
-                    EXPECT_EQ(run.out, "status: eOutOfMemory (6); " + mDrawing + " not written\n") << describe(run);
+                    EXPECT_EQ(run.out, "status: eOutOfMemory (6); " + mDrawing + " not written\n") << describeRun(run);
                 } else {
                     const nlohmann::json got = nlohmann::json::parse(run.out, nullptr, false);
-                    ASSERT_FALSE(got.is_discarded()) << describe(run);
-                    EXPECT_EQ(got.value("statusName", ""), "eOutOfMemory") << describe(run);
-                    EXPECT_TRUE(isPrefix(got.value("hyperlinks", nlohmann::json()), dueLinks)) << describe(run);
+                    ASSERT_FALSE(got.is_discarded()) << describeRun(run);
+                    EXPECT_EQ(got.value("statusName", ""), "eOutOfMemory") << describeRun(run);
+                    EXPECT_TRUE(isPrefix(got.value("hyperlinks", nlohmann::json()), dueLinks)) << describeRun(run);
                 }
                 break;
             case 2:
-                EXPECT_EQ(run.out, "") << describe(run);
-                EXPECT_EQ(run.err, "orma: out of memory\n") << describe(run);
+                EXPECT_EQ(run.out, "") << describeRun(run);
+                EXPECT_EQ(run.err, "orma: out of memory\n") << describeRun(run);
                 EXPECT_EQ(file, mOriginal) << "orma gave up, but the file changed";
                 EXPECT_FALSE(fs::exists(mPage)) << "orma gave up, but wrote a page";
                 break;
-            default: ADD_FAILURE() << describe(run);
+            default: ADD_FAILURE() << describeRun(run);
         }
-        ++outcomes["exit " + std::to_string(run.status)];
+        ++outcomes["exit " + std::to_string(run.exitCode)];
         if (HasFailure()) break;
     }
     std::string summary;

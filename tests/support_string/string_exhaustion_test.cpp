@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "host_controls/controls.h"
 #include "support/string.h"
 #include "string_heap_fixture.h"
 
@@ -82,9 +83,9 @@ TEST_P(SkStringExhaustion, TheStringStaysAsItWasAndNothingLeaks) {
     const std::int64_t blocksBefore = liveBlocks();
     const std::int64_t allocationsBefore = allocations();
 
-    heap->failAllocation(1, true);
+    oxutFailAllocation(heap, 1, true);
     GetParam().operation(subject);
-    heap->failAllocation(0);
+    oxutFailAllocation(heap, 0);
 
     EXPECT_EQ(refused(), 1) << "the operation asked for a block exactly once";
     EXPECT_EQ(allocations(), allocationsBefore);
@@ -126,9 +127,9 @@ TEST_P(SkStringAssignUnderExhaustion, ReportsWhetherTheTextWasStored) {
     }
     const std::string before = subject.text();
 
-    heap->failAllocation(1, true);
+    oxutFailAllocation(heap, 1, true);
     const bool stored = subject.assign(c.text);
-    heap->failAllocation(0);
+    oxutFailAllocation(heap, 0);
 
     EXPECT_EQ(stored, c.stored);
     EXPECT_EQ(subject.text(), stored ? std::string(c.text != nullptr ? c.text : "") : before);
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 using SkStringExhaustionOnConstruction = StringHeapTest;
 
 TEST_F(SkStringExhaustionOnConstruction, AStringFromATextStaysEmpty) {
-    heap->failAllocation(1);
+    oxutFailAllocation(heap, 1);
     const SkString s("abc");
     EXPECT_EQ(refused(), 1);
     EXPECT_TRUE(s.isEmpty());

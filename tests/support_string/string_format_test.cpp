@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host_controls/controls.h"
 #include "string_heap_fixture.h"
 #include "support/format_estimate.h"
 #include "support/multibyte.h"
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SkStringFormat, OutputIsCutAtTheReservedBlockWhenALargerOneCannotBeHad) {
     SkString s;
-    heap->failAllocation(2);
+    oxutFailAllocation(heap, 2);
     s.assignFormatted("%*s", -40, "x");
     EXPECT_EQ(refused(), 1);
     EXPECT_STREQ(s.text(), "x");

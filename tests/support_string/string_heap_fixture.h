@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host_controls/controls.h"
 #include "support/heap.h"
 #include "support/string.h"
 
@@ -25,13 +26,13 @@ inline void expectSharedEmptyIntact() {
 class StringHeapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        heap = OxHeap::find(kSkHeapName);
+        heap = oxutFindHeap(kSkHeapName);
         ASSERT_EQ(heap, &skHeap) << "skHeap is the heap listed as \"Smallkit\"";
         start = heap->stats();
     }
 
     void TearDown() override {
-        heap->failAllocation(0);
+        oxutFailAllocation(heap, 0);
         const OxHeap::Stats now = heap->stats();
         EXPECT_EQ(now.liveBlocks, start.liveBlocks) << "string blocks leaked";
         EXPECT_EQ(now.liveBytes, start.liveBytes);

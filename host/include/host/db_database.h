@@ -38,11 +38,10 @@ public:
     OxDbObjectId applicationRecordId(const char* name) const;
 
     /// Objects of this database open now, in any mode (registered-application records
-    /// included), for tests that show nothing was left open.
+    /// included): 0 once every open has been ended by its close.
     std::int32_t numOpenObjects() const;
 
     struct Impl;
-    Impl* impl() const { return m; }
 
 private:
     Impl* m;

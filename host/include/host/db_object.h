@@ -25,16 +25,6 @@ enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
 constexpr std::int32_t kMaxExtendedDataBytes = 16 * 1024;
 }  // namespace OxDb
 
-/// Counts kept per object, for tests that show every open was closed.
-struct OxDbOpenStats {
-    std::int32_t opensForRead;   // successful opens for read or notify
-    std::int32_t opensForWrite;  // successful opens for write
-    std::int32_t closes;         // successful closes, injected failures included
-    std::int32_t refusedOpens;   // opens that returned a status other than eOk
-    std::int32_t readers;        // open for read now
-    bool writer;                 // open for write now
-};
-
 class OXHOST_API OxDbObject : public OxRxObject {
 public:
     ~OxDbObject() override;  // only for objects that are in no database
@@ -46,9 +36,9 @@ public:
     std::uint64_t handle() const;    // the database handle; 0 while in no database
 
     /// Ends one open: the writer's when open for write, else one reader's. eWasNotOpen when the
-    /// object is not open. An injected close failure (setCloseFailure) ends the open all the
-    /// same and returns the injected status. An object in no database is never opened and stays
-    /// its program's, writable: closing it changes nothing and returns eOk.
+    /// object is not open. An injected close failure ends the open all the same and returns
+    /// the injected status. An object in no database is never opened and stays its program's,
+    /// writable: closing it changes nothing and returns eOk.
     Orma::ErrorStatus close();
     bool isReadEnabled() const;   // open in any mode, or in no database
     bool isWriteEnabled() const;  // open for write, or in no database
@@ -71,15 +61,7 @@ public:
     /// Bytes the object's extended data counts against OxDb::kMaxExtendedDataBytes.
     std::int32_t extendedDataBytes() const;
 
-    // Test hooks.
-    /// Every open of this object fails with `status` until it is set back to eOk.
-    void setOpenFailure(Orma::ErrorStatus status);
-    /// Every close of this object reports `status` until it is set back to eOk.
-    void setCloseFailure(Orma::ErrorStatus status);
-    OxDbOpenStats openStats() const;
-
     struct Impl;
-    Impl* impl() const { return m; }
 
 protected:
     OxDbObject();

@@ -1,10 +1,10 @@
 // OxHeap: a named private heap. A module keeps the memory of one kind of data in its own heap
-// so that the host can account for it, and tests can make it run out.
+// so that the host can account for it.
 //
 // Every heap counts its live blocks and bytes, the allocations it made and the ones it
 // refused. allocMem and freeMem may be called from any thread at the same time; the
-// accounting and the failure injection are atomic (one short lock per call, no allocation
-// under it). Construction and destruction are not.
+// accounting is atomic (one short lock per call, no allocation under it). Construction and
+// destruction are not.
 //
 // Memory: blocks of up to 256 bytes come from slabs the heap takes from the system, in size
 // classes 16 bytes apart; a freed one waits on its class's free list for the next allocMem of
@@ -50,16 +50,6 @@ public:
     /// Bytes the heap holds from the system: its slabs, whatever of them is in use, and its
     /// large blocks.
     std::int64_t heldBytes() const;
-
-    /// Makes the `nth` allocMem call from now fail (1 is the next call); with `andAllAfter`,
-    /// that call and every later one fail. 0 ends injection.
-    void failAllocation(std::int64_t nth, bool andAllAfter = false);
-    /// allocMem calls made since the last failAllocation, refused ones included.
-    std::int64_t allocationCallsSinceInjection() const;
-
-    /// The live heap named `name`, the one created last when several share the name; null
-    /// when there is none. For tools and tests that watch a module's heap.
-    static OxHeap* find(const char* name);
 
     struct Impl;
 

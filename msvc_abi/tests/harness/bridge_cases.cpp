@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "checks.h"
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 #include "host/database.h"
 #include "host/runtime.h"
+#include "host_controls/controls.h"
 #include "msvc_abi/oxhost_msvc.h"
 #include "testing/cases/rows.h"
 #include "values.h"
@@ -19,8 +20,8 @@ namespace {
 void runViewCases(Checks& checks) {
     checks.startCase("a_heap_the_host_made");
     OxcHeap* const hostHeap = oxcNewHeap("BridgeCasesHeap");
-    OxHeap* const heap = OxHeap::find("BridgeCasesHeap");
-    checks.expect(heap != nullptr && heap == OxHeap::find("BridgeCasesHeap"), "one view of the heap");
+    OxHeap* const heap = oxutFindHeap("BridgeCasesHeap");
+    checks.expect(heap != nullptr && heap == oxutFindHeap("BridgeCasesHeap"), "one view of the heap");
     if (heap != nullptr) {
         checks.expectText(heap->name(), "BridgeCasesHeap", "the view's name is the heap's");
         void* const block = heap->allocMem(24);

@@ -9,6 +9,7 @@
 
 #include "checks.h"
 #include "extension_fixture.h"
+#include "host_controls/controls.h"
 #include "testing/cases/object_cases.h"
 #include "testing/cases/record_cases.h"
 #include "testing/cases/set_cases.h"
@@ -88,7 +89,7 @@ void runReferenceCases(Checks& checks) {
         expectLinks(checks, read.collection, c.expected, "hyperlinks");
         delete read.collection;
         printed.expectPrinted(checks, {}, "nothing printed");
-        const OxDbOpenStats stats = fixture.objectOf(definition)->openStats();
+        const OxDbOpenStats stats = oxdbOpenStats(fixture.objectOf(definition));
         checks.expectEqual(stats.opensForRead, c.definitionOpened ? 1 : 0, "opens of the definition");
         checks.expectEqual(stats.readers, 0, "readers of the definition left");
     }
@@ -121,7 +122,7 @@ void runObstacleCases(Checks& checks) {
                 object->close();
             }
         } else if (c.obstacle == Obstacle::kInjectedOpenFailure) {
-            fixture.objectOf(shown)->setOpenFailure(Orma::eNotApplicable);
+            oxdbSetOpenFailure(fixture.objectOf(shown), Orma::eNotApplicable);
         }
         {
             const PrintRecorder printed;
@@ -142,11 +143,11 @@ void runObstacleCases(Checks& checks) {
         }
         if (writer != nullptr) checks.expectStatus(writer->close(), Orma::eOk, "close the writer");
         if (c.obstacle == Obstacle::kWrongClass) {
-            const OxDbOpenStats stats = fixture.objectOf(shown)->openStats();
+            const OxDbOpenStats stats = oxdbOpenStats(fixture.objectOf(shown));
             checks.expectEqual(stats.opensForRead, 2, "opens of the entity shown");
             checks.expectEqual(stats.closes, 2 + 1, "closes of the entity shown");
         }
-        if (c.obstacle == Obstacle::kInjectedOpenFailure) fixture.objectOf(shown)->setOpenFailure(Orma::eOk);
+        if (c.obstacle == Obstacle::kInjectedOpenFailure) oxdbSetOpenFailure(fixture.objectOf(shown), Orma::eOk);
     }
 }
 
@@ -203,9 +204,9 @@ void expectOpens(Checks& checks, ExtensionFixture& fixture, const OxDbObjectId* 
     std::size_t gotUsed = 0;
     std::size_t expectedUsed = 0;
     for (const cases::Opens& row : due) {
-        const std::int32_t object = fixture.objectOf(members[i])->openStats().opensForRead;
+        const std::int32_t object = oxdbOpenStats(fixture.objectOf(members[i])).opensForRead;
         const std::int32_t definition =
-            definitions[i].isNull() ? 0 : fixture.objectOf(definitions[i])->openStats().opensForRead;
+            definitions[i].isNull() ? 0 : oxdbOpenStats(fixture.objectOf(definitions[i])).opensForRead;
         same = same && object == row.object && definition == row.definition;
         gotUsed += std::snprintf(got + gotUsed, sizeof got - gotUsed, "(%d, %d) ", static_cast<int>(object),
                                  static_cast<int>(definition));
@@ -246,9 +247,9 @@ void runSetCases(Checks& checks) {
                 fixture.writeRecord(id, m.own);
             }
             if (m.definitionOpenFailure != Orma::eOk) {
-                fixture.objectOf(definitions[count])->setOpenFailure(m.definitionOpenFailure);
+                oxdbSetOpenFailure(fixture.objectOf(definitions[count]), m.definitionOpenFailure);
             }
-            if (m.closeFailure != Orma::eOk) fixture.objectOf(id)->setCloseFailure(m.closeFailure);
+            if (m.closeFailure != Orma::eOk) oxdbSetCloseFailure(fixture.objectOf(id), m.closeFailure);
             if (m.heldOpenForWrite) {
                 checks.expectStatus(oxdbOpenOxDbObject(writers[held], id, OxDb::kForWrite), Orma::eOk, "hold for write");
                 ++held;
@@ -284,8 +285,8 @@ void runSetCases(Checks& checks) {
 
         for (std::int32_t i = 0; i < held; ++i) checks.expectStatus(writers[i]->close(), Orma::eOk, "close the writer");
         for (std::size_t i = 0; i < count; ++i) {
-            fixture.objectOf(members[i])->setCloseFailure(Orma::eOk);
-            if (!definitions[i].isNull()) fixture.objectOf(definitions[i])->setOpenFailure(Orma::eOk);
+            oxdbSetCloseFailure(fixture.objectOf(members[i]), Orma::eOk);
+            if (!definitions[i].isNull()) oxdbSetOpenFailure(fixture.objectOf(definitions[i]), Orma::eOk);
         }
     }
 }

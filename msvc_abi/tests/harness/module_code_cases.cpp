@@ -7,9 +7,10 @@
 
 #include "checks.h"
 #include "entity_hyperlinks/record.h"
+#include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
 #include "hyperlink/hyperlink_impl.h"
-#include "module/module_state.h"
+#include "shell/module_state.h"
 #include "support/heap.h"
 #include "support/multibyte.h"
 #include "support/string.h"
@@ -81,7 +82,7 @@ class HeapWatch {
 public:
     explicit HeapWatch(Checks& checks) : mChecks(checks), mStart(skHeap.stats()) {}
     ~HeapWatch() {
-        skHeap.failAllocation(0);
+        oxutFailAllocation(&skHeap, 0);
         const OxHeap::Stats now = skHeap.stats();
         mChecks.expectEqual(now.liveBlocks, mStart.liveBlocks, "string blocks leaked");
         mChecks.expectEqual(now.liveBytes, mStart.liveBytes, "string bytes leaked");
@@ -204,7 +205,7 @@ void runEmptyAssignments(Checks& checks) {
 
 void runStringCases(Checks& checks) {
     checks.startCase("skHeap_is_the_heap_listed_as_Smallkit");
-    checks.expect(OxHeap::find(kSkHeapName) == &skHeap, "skHeap is found by its name");
+    checks.expect(oxutFindHeap(kSkHeapName) == &skHeap, "skHeap is found by its name");
     runEstimateCases(checks);
     runOutputCases(checks);
     runSizeLetterCases(checks);

@@ -1,6 +1,6 @@
 // skHeap: the module's private heap, named "Smallkit". It holds every block of string text
 // and nothing else. It lives from the module's process attach to its process detach, where
-// the module state (module/module_state.h) constructs and destroys it on purpose, after every
+// the module state (shell/module_state.h) constructs and destroys it on purpose, after every
 // string of module lifetime has let go of its block.
 #pragma once
 

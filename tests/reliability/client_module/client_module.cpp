@@ -3,8 +3,9 @@
 // the extension by its class name in the class dictionary and calls the operations of the
 // extension, of the collections it hands out and of their hyperlinks purely by their places in
 // the operation tables, in the published orders; it never uses the C++ declarations to call
-// them. Its one test entry, clientRunTableChecks, returns the number of failed checks and
-// describes them.
+// them. What it calls is the slot script of testing/cases/slot_script.h, which the host program
+// of the build in Microsoft's C++ ABI runs too. Its one test entry, clientRunTableChecks,
+// returns the number of failed checks and describes them.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "hyperlink/collection.h"
 #include "hyperlink/hyperlink.h"
 #include "module/hyperlink_pe.h"
+#include "testing/cases/slot_script.h"
 
 #if !defined(__GNUC__)
 #error "the table places below are those of the Itanium C++ ABI (GCC, clang, mingw-w64)"
@@ -165,12 +167,6 @@ struct ExtensionCalls {
     }
 };
 
-OxDbObject* open(Checks& checks, OxDbObjectId id, OxDb::OpenMode mode) {
-    OxDbObject* object = nullptr;
-    checks.expectStatus(oxdbOpenOxDbObject(object, id, mode), Orma::eOk, "open");
-    return object;
-}
-
 std::string namesOf(const CollectionCalls& collection) {
     std::string names;
     for (std::int32_t i = 0; i < collection.count(); ++i) {
@@ -196,114 +192,157 @@ void checkRuntimeEntries(Checks& checks, const void* pe, OxRxClass* cls) {
                   "comparedTo");
 }
 
-// Builds hyperlinks through the collection's and the hyperlink's tables, stores them on an
-// entity and on a block definition, and reads, counts and tests them back every way.
+// The script's state: its objects, the one it holds open and the collection it holds.
+class SlotScriptRun {
+public:
+    SlotScriptRun(Checks& checks, const ExtensionCalls& pe) : mChecks(checks), mPe(pe) {
+        checks.expectStatus(mDb.addObject(new OxDbLine, mIds[cases::kSlotEntity]), Orma::eOk, "add the entity");
+        checks.expectStatus(mDb.addObject(new OxDbBlockTableRecord, mIds[cases::kSlotDefinition]), Orma::eOk,
+                            "add the definition");
+        auto* blockReference = new OxDbBlockReference;
+        (void)blockReference->setBlockTableRecord(mIds[cases::kSlotDefinition]);
+        checks.expectStatus(mDb.addObject(blockReference, mIds[cases::kSlotReference]), Orma::eOk, "add the reference");
+        for (const cases::SlotObject member : cases::kSlotSet) (void)mSet.append(mIds[member]);
+    }
+    // What the script left behind is let go, and counts as a failure.
+    ~SlotScriptRun() {
+        mChecks.expect(mCollection == nullptr, "the script left a collection");
+        if (mCollection != nullptr) CollectionCalls{mCollection}.destroy();
+        mChecks.expect(mObject == nullptr, "the script left an object open");
+        if (mObject != nullptr) (void)mObject->close();
+        mChecks.expect(mDb.numOpenObjects() == 0, "nothing is left open");
+    }
+
+    /// Runs one step; false when the script cannot go on.
+    bool run(const cases::SlotStep& step) {
+        const std::string what = step.what;
+        const bool oneOnly = (step.flags & cases::kSlotOneOnly) != 0;
+        const bool ignoreBlockDef = (step.flags & cases::kSlotIgnoreBlockDef) != 0;
+        switch (step.operation) {
+            case cases::kSlotOpenForRead:
+            case cases::kSlotOpenForWrite:
+                if (mObject != nullptr) return fail(what + ": an object is open already");
+                if (step.at < 0 || step.at > cases::kSlotReference) return fail(what + ": no such object");
+                mChecks.expectStatus(oxdbOpenOxDbObject(mObject, mIds[step.at],
+                                                        step.operation == cases::kSlotOpenForRead ? OxDb::kForRead
+                                                                                                 : OxDb::kForWrite),
+                                     Orma::eOk, what);
+                return mObject != nullptr;
+            case cases::kSlotClose:
+                if (mObject == nullptr) return fail(what + ": no object is open");
+                mChecks.expectStatus(mObject->close(), Orma::eOk, what);
+                mObject = nullptr;
+                return true;
+            case cases::kSlotRead:
+                if (mObject == nullptr) return fail(what + ": no object is open");
+                if (mCollection != nullptr) return fail(what + ": a collection is held already");
+                mChecks.expectStatus(mPe.readObject(mObject, mCollection, oneOnly, ignoreBlockDef), Orma::eOk, what);
+                return handedOut(what);
+            case cases::kSlotReadSet: {
+                if (mCollection != nullptr) return fail(what + ": a collection is held already");
+                IdArray ids = &mSet;
+                mChecks.expectStatus(mPe.readSet(ids, mCollection, oneOnly, ignoreBlockDef), Orma::eOk, what);
+                mChecks.expect(ids == &mSet, what + ": the set read leaves the caller's pointer");
+                return handedOut(what);
+            }
+            case cases::kSlotCount:
+            case cases::kSlotCountSet: {
+                std::int32_t count = -1;
+                IdArray ids = &mSet;
+                if (step.operation == cases::kSlotCount && mObject == nullptr) return fail(what + ": no object is open");
+                mChecks.expectStatus(step.operation == cases::kSlotCount ? mPe.countObject(mObject, count, ignoreBlockDef)
+                                                                         : mPe.countSet(ids, count, ignoreBlockDef),
+                                     Orma::eOk, what);
+                mChecks.expect(count == step.value,
+                               what + ": " + std::to_string(count) + ", expected " + std::to_string(step.value));
+                return true;
+            }
+            case cases::kSlotHas:
+            case cases::kSlotHasSet: {
+                bool has = step.value == 0;
+                IdArray ids = &mSet;
+                if (step.operation == cases::kSlotHas && mObject == nullptr) return fail(what + ": no object is open");
+                mChecks.expectStatus(step.operation == cases::kSlotHas ? mPe.hasObject(mObject, has, ignoreBlockDef)
+                                                                       : mPe.hasSet(ids, has, ignoreBlockDef),
+                                     Orma::eOk, what);
+                mChecks.expect(has == (step.value != 0), what + ": " + (has ? "true" : "false"));
+                return true;
+            }
+            default: break;
+        }
+
+        // The steps on the held collection.
+        if (mCollection == nullptr) return fail(what + ": no collection is held");
+        const CollectionCalls links{mCollection};
+        switch (step.operation) {
+            case cases::kSlotStore:
+                if (mObject == nullptr) return fail(what + ": no object is open");
+                mChecks.expectStatus(mPe.store(mObject, mCollection), Orma::eOk, what);
+                return true;
+            case cases::kSlotDestroy:
+                links.destroy();
+                mCollection = nullptr;
+                return true;
+            case cases::kSlotAddHead: links.addHead(step.text, step.description, step.subLocation); return true;
+            case cases::kSlotAddTail: links.addTail(step.text, step.description, step.subLocation); return true;
+            case cases::kSlotAddAt: links.addAt(step.at, step.text, step.description, step.subLocation); return true;
+            case cases::kSlotRemoveHead: links.removeHead(); return true;
+            case cases::kSlotRemoveTail: links.removeTail(); return true;
+            case cases::kSlotRemoveAt: links.removeAt(step.at); return true;
+            case cases::kSlotExpectCount:
+                mChecks.expect(links.count() == step.value, what + ": " + std::to_string(links.count()) + ", expected " +
+                                                                 std::to_string(step.value));
+                return true;
+            case cases::kSlotExpectNames: mChecks.expectText(namesOf(links).c_str(), step.text, what); return true;
+            default: break;
+        }
+
+        // The steps on item(at).
+        if (step.at < 0 || step.at >= links.count())
+            return fail(what + ": no item " + std::to_string(step.at) + " among " + std::to_string(links.count()));
+        const HyperlinkCalls item = links.item(step.at);
+        switch (step.operation) {
+            case cases::kSlotSetName: item.setName(step.text); return true;
+            case cases::kSlotSetDescription: item.setDescription(step.text); return true;
+            case cases::kSlotSetSubLocation: item.setSubLocation(step.text); return true;
+            case cases::kSlotExpectName: mChecks.expectText(item.name(), step.text, what); return true;
+            case cases::kSlotExpectDescription: mChecks.expectText(item.description(), step.text, what); return true;
+            case cases::kSlotExpectSubLocation: mChecks.expectText(item.subLocation(), step.text, what); return true;
+            case cases::kSlotExpectDisplayString: mChecks.expectText(item.displayString(), step.text, what); return true;
+            case cases::kSlotExpectLevel:
+                mChecks.expect(item.nestingLevel() == step.value && item.isOutermost() == (step.value == 0),
+                               what + ": level " + std::to_string(item.nestingLevel()) +
+                                   (item.isOutermost() ? ", outermost" : ", not outermost"));
+                return true;
+            default: break;
+        }
+        return fail(what + ": unknown operation " + std::to_string(static_cast<int>(step.operation)));
+    }
+
+private:
+    bool fail(const std::string& why) {
+        mChecks.expect(false, why);
+        return false;
+    }
+    bool handedOut(const std::string& what) {
+        mChecks.expect(mCollection != nullptr, what + ": the read hands out a collection");
+        return mCollection != nullptr;
+    }
+
+    Checks& mChecks;
+    const ExtensionCalls mPe;
+    OxDbDatabase mDb;
+    OxDbObjectId mIds[3];
+    OxDbObjectIdArray mSet;
+    OxDbObject* mObject = nullptr;
+    Collection mCollection = nullptr;
+};
+
+// Runs the slot script of testing/cases on a database of its own.
 void checkHyperlinkEntries(Checks& checks, const ExtensionCalls& pe) {
-    OxDbDatabase db;
-    OxDbObjectId entity, definition, reference;
-    checks.expectStatus(db.addObject(new OxDbLine, entity), Orma::eOk, "add the entity");
-    checks.expectStatus(db.addObject(new OxDbBlockTableRecord, definition), Orma::eOk, "add the definition");
-    auto* blockReference = new OxDbBlockReference;
-    (void)blockReference->setBlockTableRecord(definition);
-    checks.expectStatus(db.addObject(blockReference, reference), Orma::eOk, "add the reference");
-
-    // The entity: an empty read, filled through the collection's table, stored.
-    OxDbObject* object = open(checks, entity, OxDb::kForWrite);
-    Collection read = nullptr;
-    checks.expectStatus(pe.readObject(object, read, false, false), Orma::eOk, "read an object without hyperlinks");
-    checks.expect(read != nullptr, "the read hands out a collection");
-    if (read == nullptr) return;
-    const CollectionCalls links{read};
-    checks.expect(links.count() == 0, "a new read of nothing is empty");
-    links.addTail("b", "B", "");
-    links.addHead("a", "", "");
-    links.addAt(2, "c", "", "p3");
-    links.addAt(1, "x", "", "");
-    checks.expectText(namesOf(links).c_str(), "a@0,x@0,b@0,c@0", "after addTail, addHead and addAt");
-    links.removeAt(1);
-    checks.expectText(namesOf(links).c_str(), "a@0,b@0,c@0", "after removeAt");
-
-    const HyperlinkCalls first = links.item(0);
-    first.setName("renamed");
-    first.setDescription("described");
-    first.setSubLocation("located");
-    checks.expectText(first.name(), "renamed", "setName then name");
-    checks.expectText(first.description(), "described", "setDescription then description");
-    checks.expectText(first.subLocation(), "located", "setSubLocation then subLocation");
-    checks.expectText(first.displayString(), "described", "displayString with a description");
-    first.setName("a");
-    first.setDescription("");
-    first.setSubLocation("");
-    checks.expectText(first.displayString(), "a", "displayString of a name alone");
-    checks.expectText(links.item(2).displayString(), "c - p3", "displayString of a name and a sub-location");
-    checks.expect(first.isOutermost() && first.nestingLevel() == 0, "a new hyperlink is outermost, level 0");
-
-    checks.expectStatus(pe.store(object, read), Orma::eOk, "store on the entity");
-    links.destroy();
-    (void)object->close();
-
-    // The definition, through a block reference.
-    object = open(checks, definition, OxDb::kForWrite);
-    read = nullptr;
-    checks.expectStatus(pe.readObject(object, read, false, false), Orma::eOk, "read the definition");
-    if (read != nullptr) {
-        const CollectionCalls defined{read};
-        defined.addTail("d", "", "");
-        checks.expectStatus(pe.store(object, read), Orma::eOk, "store on the definition");
-        defined.destroy();
-    }
-    (void)object->close();
-
-    object = open(checks, entity, OxDb::kForRead);
-    std::int32_t count = -1;
-    bool has = false;
-    checks.expectStatus(pe.countObject(object, count, false), Orma::eOk, "count of the entity");
-    checks.expect(count == 3, "count of the entity is 3, not " + std::to_string(count));
-    checks.expectStatus(pe.hasObject(object, has, false), Orma::eOk, "test of the entity");
-    checks.expect(has, "the entity has hyperlinks");
-    read = nullptr;
-    checks.expectStatus(pe.readObject(object, read, true, false), Orma::eOk, "read the entity, oneOnly");
-    if (read != nullptr) {
-        checks.expectText(namesOf(CollectionCalls{read}).c_str(), "a@0", "the entity, oneOnly");
-        CollectionCalls{read}.destroy();
-    }
-    (void)object->close();
-
-    object = open(checks, reference, OxDb::kForRead);
-    read = nullptr;
-    checks.expectStatus(pe.readObject(object, read, false, false), Orma::eOk, "read the reference");
-    if (read != nullptr) {
-        const CollectionCalls shown{read};
-        checks.expectText(namesOf(shown).c_str(), "d@1", "the reference gives its definition's");
-        if (shown.count() == 1) checks.expect(!shown.item(0).isOutermost(), "level 1 is not outermost");
-        shown.destroy();
-    }
-    checks.expectStatus(pe.countObject(object, count, true), Orma::eOk, "count of the reference alone");
-    checks.expect(count == 0, "the reference alone holds none");
-    (void)object->close();
-
-    OxDbObjectIdArray array;
-    (void)array.append(entity);
-    (void)array.append(reference);
-    IdArray ids = &array;
-    read = nullptr;
-    checks.expectStatus(pe.readSet(ids, read, false, false), Orma::eOk, "read the set");
-    checks.expect(ids == &array, "the set read leaves the caller's pointer");
-    if (read != nullptr) {
-        const CollectionCalls gathered{read};
-        checks.expectText(namesOf(gathered).c_str(), "a@0,b@0,c@0,d@2", "the set");
-        gathered.removeHead();
-        gathered.removeTail();
-        gathered.removeAt(0);
-        checks.expectText(namesOf(gathered).c_str(), "c@0", "after removeHead, removeTail and removeAt");
-        gathered.destroy();
-    }
-    checks.expectStatus(pe.countSet(ids, count, false), Orma::eOk, "count of the set");
-    checks.expect(count == 4, "count of the set is 4, not " + std::to_string(count));
-    has = false;
-    checks.expectStatus(pe.hasSet(ids, has, true), Orma::eOk, "test of the set");
-    checks.expect(has, "the set has hyperlinks");
-    checks.expect(db.numOpenObjects() == 0, "nothing is left open");
+    SlotScriptRun script(checks, pe);
+    for (const cases::SlotStep& step : cases::kSlotScript)
+        if (!script.run(step)) break;
 }
 
 int gHandshakeState = 0;

@@ -1,12 +1,12 @@
 /* oxhost_msvc: the host as modules built in the C++ ABI of Microsoft's compiler see it. Its C++
  * face is the host's own headers (host/runtime.h, host/database.h); these two C functions are for
- * C callers that hold host objects of the C interface (host/c_interface/oxhost_c.h) and must hand
+ * C callers that hold host objects of the C interface (host_c/oxhost_c.h) and must hand
  * them to code of this ABI, or the other way round.
  * Threads: as the C interface's pairs, any thread. */
 #ifndef OXHOST_MSVC_H
 #define OXHOST_MSVC_H
 
-#include "host/c_interface/oxhost_c.h"
+#include "host_c/oxhost_c.h"
 
 #if defined(OXHOST_BUILDING)
 #define OXHOST_MSVC_API __declspec(dllexport)

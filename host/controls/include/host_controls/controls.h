@@ -1,0 +1,41 @@
+// The host stand-in's test controls: failures injected into opens, closes and heap
+// allocations, the counts of an object's opens and closes, and heaps found by name. The host
+// library carries them, but no installed header declares them and no real host has them: only
+// tests and benchmarks build against this header (the target oxhost_controls).
+// Threads: as the object or heap they are given: an object on its database's thread, a heap
+// from any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "host/db_object.h"
+#include "host/export.h"
+#include "host/heap.h"
+#include "host/status.h"
+
+/// Counts kept per object, for tests that show every open was closed.
+struct OxDbOpenStats {
+    std::int32_t opensForRead;   // successful opens for read or notify
+    std::int32_t opensForWrite;  // successful opens for write
+    std::int32_t closes;         // successful closes, injected failures included
+    std::int32_t refusedOpens;   // opens that returned a status other than eOk
+    std::int32_t readers;        // open for read now
+    bool writer;                 // open for write now
+};
+
+/// Every open of `object` fails with `status` until it is set back to eOk.
+OXHOST_API void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status);
+/// Every close of `object` reports `status` until it is set back to eOk; such a close ends the
+/// open all the same.
+OXHOST_API void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status);
+/// The counts of `object`'s opens and closes so far.
+OXHOST_API OxDbOpenStats oxdbOpenStats(const OxDbObject* object);
+
+/// Makes the `nth` allocMem call of `heap` from now fail (1 is the next call); with
+/// `andAllAfter`, that call and every later one fail. 0 ends injection.
+OXHOST_API void oxutFailAllocation(OxHeap* heap, std::int64_t nth, bool andAllAfter = false);
+/// allocMem calls of `heap` made since the last oxutFailAllocation, refused ones included.
+OXHOST_API std::int64_t oxutAllocationCallsSinceInjection(const OxHeap* heap);
+/// The live heap named `name` (null counts as ""), the one created last when several share the
+/// name; null when there is none. For tests and benchmarks that watch a module's heap.
+OXHOST_API OxHeap* oxutFindHeap(const char* name);
