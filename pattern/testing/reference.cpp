@@ -15,6 +15,8 @@ using pattern::NodeKind;
 using pattern::Span;
 
 constexpr std::size_t kNone = Span::kNoPosition;
+// Far deeper than the short texts of tests and the fuzzer need; shallow enough for any stack.
+constexpr std::size_t kMostDepth = 1000;
 
 // A match state: where the match has got to, and the captures (two slots a group).
 struct State {
@@ -29,6 +31,21 @@ public:
         : mTree(tree), mText(text), mBudget(budget) {}
 
     bool exhausted() const { return mSteps > mBudget; }
+
+    // Continuations nest as deep as the match has got; past kMostDepth the search gives up, as
+    // it does past its budget.
+    class Depth {
+    public:
+        explicit Depth(Backtracker& b) : mB(b) {
+            if (++mB.mDepth > kMostDepth) mB.mSteps = mB.mBudget + 1;
+        }
+        ~Depth() { --mB.mDepth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+
+    private:
+        Backtracker& mB;
+    };
 
     // The match that starts at `start`, if any.
     bool matchAt(std::size_t start, Groups& groups) {
@@ -48,12 +65,14 @@ public:
 
 private:
     bool spend() { return ++mSteps <= mBudget; }
+    friend class Depth;
 
     bool isWordAt(std::size_t at) const {
         return at < mText.size() && pattern::isWordByte(static_cast<unsigned char>(mText[at]));
     }
 
     bool match(std::uint32_t index, const State& x, const Continuation& c) {
+        const Depth depth(*this);
         if (!spend()) return false;
         const Node& node = mTree.nodes[index];
         switch (node.kind) {
@@ -113,6 +132,7 @@ private:
 
     // ECMAScript's RepeatMatcher.
     bool repeat(const Node& node, std::uint32_t min, std::uint32_t max, const State& x, const Continuation& c) {
+        const Depth depth(*this);
         if (!spend()) return false;
         if (max == 0) return c(x);
         const Continuation d = [&, min, max](const State& y) {
@@ -136,6 +156,7 @@ private:
     std::string_view mText;
     std::uint64_t mBudget;
     std::uint64_t mSteps = 0;
+    std::size_t mDepth = 0;
 };
 
 std::size_t nextCharacter(std::string_view text, std::size_t at) {

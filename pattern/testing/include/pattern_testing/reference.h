@@ -4,8 +4,8 @@
 // backtracks over the parsed expression exactly as ECMAScript's definition of regular
 // expressions reads (each quantifier a RepeatMatcher, groups reset at each iteration, an
 // iteration past the minimum failing when it matched nothing), with no shortcut of its own.
-// Its time grows exponentially with the text, so it takes a budget of steps and says when it
-// ran out. Beside it, what an expression is made of, where the standard library's matcher
+// Its time grows exponentially with the text, and its depth of recursion with the match, so it
+// takes a budget of steps, stops past a depth far below any stack's, and says when it gave up. Beside it, what an expression is made of, where the standard library's matcher
 // reads it otherwise.
 // Threads: no state; any thread.
 #pragma once
@@ -25,7 +25,7 @@ using Groups = std::vector<pattern::Span>;
 
 struct Result {
     bool compiled = false;   // false when the expression does not parse (nothing else is set)
-    bool exhausted = false;  // the budget ran out: nothing below is known
+    bool exhausted = false;  // the budget or the depth ran out: nothing below is known
     std::vector<Groups> matches;  // in text order, as findAll gives them
 };
 
