@@ -1,6 +1,7 @@
 #include "replace.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "command_support.h"
@@ -8,7 +9,6 @@
 #include "drawing/opened_object.h"
 #include "edit_session.h"
 #include "hyperlink_operations.h"
-#include "large_stack.h"
 #include "module_messages.h"
 #include "progress.h"
 #include "report.h"
@@ -20,11 +20,11 @@ bool TextRule::set(MatchMode mode, const std::string& from, const std::string& t
     mFrom = from;
     mTo = to;
     if (mode != MatchMode::kRegex) return true;
-    try {
-        mExpression = std::regex(from, std::regex::ECMAScript);
-        return true;
-    } catch (const std::regex_error& refused) {
-        error = "--from is not an ECMAScript regular expression: " + std::string(refused.what());
+    switch (mExpression.compile(from)) {
+    case pattern::Status::kOk: return true;
+    case pattern::Status::kOutOfMemory: throw std::bad_alloc();
+    default:
+        error = "--from: not a regular expression orma can use: " + printable(mExpression.error());
         return false;
     }
 }
@@ -39,10 +39,11 @@ bool TextRule::apply(const std::string& text, std::string& result) const {
         if (text.compare(0, mFrom.size(), mFrom) != 0) return false;
         result = mTo + text.substr(mFrom.size());
         return true;
-    case MatchMode::kRegex:
-        if (!std::regex_search(text, mExpression)) return false;
-        result = std::regex_replace(text, mExpression, mTo);
-        return true;
+    case MatchMode::kRegex: {
+        std::size_t matches = 0;
+        if (mExpression.replaceAll(text, mTo, result, matches) != pattern::Status::kOk) throw std::bad_alloc();
+        return matches > 0;
+    }
     }
     return false;
 }
@@ -83,8 +84,7 @@ struct Plan {
     std::string refusal;                    // why the run cannot be made, when it cannot
 };
 
-// Applies the rule to every chosen field of every hyperlink. Runs on a large stack: a regular
-// expression recurses for every character of the text it searches.
+// Applies the rule to every chosen field of every hyperlink.
 void planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields,
                  std::vector<ObjectHyperlinks>& objects, Plan& plan) {
     for (ObjectHyperlinks& object : objects) {
@@ -147,11 +147,7 @@ int runReplace(const ReplaceCommand& command, OxDbEntityHyperlinkPE& extension) 
             failedReading = report.status != Orma::eOk;
         }
         if (report.status == Orma::eOk) {
-            try {
-                runOnLargeStack([&] { planChanges(rule, fields, objects, plan); });
-            } catch (const std::regex_error& refused) {
-                return usageError("--from: the regular expression cannot be applied: " + std::string(refused.what()));
-            }
+            planChanges(rule, fields, objects, plan);
             if (!plan.refusal.empty()) return usageError(plan.refusal + "; " + printablePath(command.file) + " not written");
             // Every changed object is stored, also in a dry run, so that a dry run meets the
             // host's refusals just as the run would.
