@@ -1,15 +1,16 @@
 // The matcher: a machine that runs every thread of a program over the text together, one
-// character at a time, in the order of their preference. A thread that reaches an instruction
-// another (preferred) thread ran at the same position ends there: whatever it could still do,
-// the preferred one does first. So each position costs at most one run of each instruction, and
-// a search is linear in the text.
+// character at a time, in the order of their preference. A thread that reaches a state (an
+// instruction and its count of scopes, program.h) another, preferred thread reached at the same
+// position ends there: whatever it could still do, the preferred one does first. So each
+// position costs at most one run of each state, and a search is linear in the text.
 //
 // A search's threads share one generation; when it finds a match, findAll starts the next
-// search where that match ends, as a younger generation running beside it. The younger one
-// gives way to every thread of the older ones: if the older search keeps its match, those
-// threads all fail; if it finds a preferred match later, the younger generation is dropped and
-// starts again after the new match. Every match is so found in one pass over the text, where
-// searching anew after each match could take a time quadratic in the text.
+// search where that match ends, as a younger generation running beside it. From the next
+// position on, the younger one gives way to every thread of the older ones: if the older search
+// keeps its match, those threads all fail, and so would the younger one's in their place; if
+// it finds a preferred match later, the younger generation is dropped and starts again after
+// the new match. Every match is so found in one pass over the text, where searching anew after
+// each match could take a time quadratic in the text.
 // Threads: no state of its own; a Program is only read.
 #pragma once
 

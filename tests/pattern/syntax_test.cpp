@@ -20,7 +20,12 @@ struct RefusalCase {
     const char* message;  // a part of the error
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.name << ": /" << c.expression << "/"; }
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+    // A long expression by its start and size.
+    const std::string& e = c.expression;
+    return out << c.name << ": /" << (e.size() <= 60 ? e : e.substr(0, 20) + "/... (" + std::to_string(e.size()) + " bytes)")
+               << (e.size() <= 60 ? "/" : "");
+}
 
 std::string nested(std::size_t levels, const char* open, const char* inside, const char* close) {
     std::string text;

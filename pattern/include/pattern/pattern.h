@@ -1,8 +1,9 @@
 // Regular expressions of the ECMAScript syntax, less the constructs that only a backtracking
 // matcher gives (back-references, look-ahead and look-behind), matched in time linear in the
 // text for a given expression: each character of the text is looked at once, by at most one
-// thread per instruction of the compiled expression. So no expression can make a search, or a
-// replacement of every match, run for longer than (text length) x (program size) steps.
+// thread per state of the compiled expression. So no expression can make a search, or a
+// replacement of every match, take more than a few times (text length) x (program size) steps,
+// and the program's size is bounded.
 //
 // The matches and groups are those a backtracking ECMAScript matcher gives: the leftmost match,
 // and of the matches starting there the one the expression prefers as written (alternatives in
@@ -56,11 +57,13 @@ enum class Status {
 
 /// How deeply groups may nest.
 constexpr std::size_t kMostNesting = 1000;
-/// How large the compiled program may be: its instructions plus, for each quantifier iteration,
-/// the group bounds it resets. Counted repetition ({n,m}) repeats its atom's instructions.
+/// How large the compiled program may be, in the states a search may visit at one position: each
+/// instruction counts once, and once more for every iteration around it of a quantifier over an
+/// atom that can match the empty text; each reset of a group's bounds at an iteration counts
+/// two. Counted repetition ({n,m}) repeats its atom's instructions.
 constexpr std::size_t kMostProgramSize = 100000;
-/// How many positions the threads of one search may hold at once: (characters the expression
-/// can match at one point + 1) x 2 x (groups + 1), 8 MiB of them on 64-bit systems.
+/// How many positions the threads of one search may hold at once: (2 x the instructions that
+/// match a character + 1) x 2 x (groups + 1), 8 MiB of them on 64-bit systems.
 constexpr std::size_t kMostCapturePositions = std::size_t(1) << 20;
 
 /// What a group matched: byte offsets [begin, end) into the text; both kNoPosition when it took
