@@ -405,11 +405,18 @@ const UsageCase kUsageCases[] = {
     {"replace_named_group", {"replace", "FILE", "--from", "(?<n>x)", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: named groups, (?<name>...), are not supported: use a group "
      "(...) and its number at character 1\n"},
-    // 17,000 nested groups: a 34 KB argument.
-    {"replace_nested_too_deep", {"replace", "FILE", "--from", std::string(17000, '(') + std::string(17000, ')'), "--to",
+    {"replace_nested_too_deep", {"replace", "FILE", "--from", std::string(1001, '(') + std::string(1001, ')'), "--to",
                                  "y", "--regex"},
      "orma: --from: not a regular expression orma can use: groups are nested more than 1000 levels deep at character "
      "1001\n"},
+#if !defined(_WIN32)
+    // 17,000 nested groups: a 34 KB argument, more than a Windows command line holds (32,767
+    // characters).
+    {"replace_nested_17000_levels", {"replace", "FILE", "--from", std::string(17000, '(') + std::string(17000, ')'),
+                                     "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: groups are nested more than 1000 levels deep at character "
+     "1001\n"},
+#endif
     {"replace_expression_too_large", {"replace", "FILE", "--from", "x{1000}y{1000}z{99000}", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: the expression is too large: it would compile to 101003 "
      "steps, more than 100000 (counted repetitions {n,m} repeat what they hold)\n"},
