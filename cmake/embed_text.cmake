@@ -1,41 +1,10 @@
 # orma_embed_texts(OUTPUT file.cpp HEADER name.h [TEXTS NAME file ...]): a C++ source that holds
-# each file's text as `const char NAME[]`, exactly as the file has it, and `const char
-# NAME_HASH[]`, its content-security-policy source "sha256-<base64 of its SHA-256>", by which a
-# page allows that text as an inline style or script and nothing else. The source is written
-# when CMake configures, and CMake configures again when one of the files changes.
-
-# The base64 text of the bytes that `hex` spells.
-function(orma_hex_to_base64 hex out)
-  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
-  string(LENGTH "${hex}" length)
-  set(text "")
-  set(at 0)
-  while(at LESS length)
-    # Three bytes at a time give four characters; a last group of one or two bytes gives two
-    # or three, and "=" for each one missing.
-    string(SUBSTRING "${hex}" ${at} 6 group)
-    string(LENGTH "${group}" digits)
-    math(EXPR characters "${digits} / 2 + 1")
-    set(padded "${group}")
-    while(NOT padded MATCHES "^......$")
-      string(APPEND padded "0")
-    endwhile()
-    math(EXPR value "0x${padded}")
-    set(made 0)
-    foreach(shift 18 12 6 0)
-      if(made LESS characters)
-        math(EXPR index "(${value} >> ${shift}) & 63")
-        string(SUBSTRING "${alphabet}" ${index} 1 character)
-        string(APPEND text "${character}")
-      else()
-        string(APPEND text "=")
-      endif()
-      math(EXPR made "${made} + 1")
-    endforeach()
-    math(EXPR at "${at} + 6")
-  endwhile()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+# each file's bytes as the zero-terminated `const char NAME[]`, and `const char NAME_HASH[]`, its
+# content-security-policy source "sha256-<base64 of its SHA-256>", by which a page allows that
+# text as an inline style or script and nothing else. Both are made from the file's bytes as they
+# are: the text as a byte array, the hash by openssl. The source is written when CMake
+# configures, and CMake configures again when one of the files changes.
+find_program(ORMA_OPENSSL openssl REQUIRED)
 
 function(orma_embed_texts)
   cmake_parse_arguments(E "" "OUTPUT;HEADER" "TEXTS" ${ARGN})
@@ -47,15 +16,21 @@ function(orma_embed_texts)
     math(EXPR j "${i} + 1")
     list(GET E_TEXTS ${i} name)
     list(GET E_TEXTS ${j} file)
-    file(READ "${file}" text)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
-    if(text MATCHES "\\)embedded_text\"")
-      message(FATAL_ERROR "${file} holds the end of the raw string it is embedded in")
+    file(READ "${file}" hex HEX)
+    # The text is used as a zero-terminated string, so a zero byte would cut it short.
+    if(hex MATCHES "^(..)*00")
+      message(FATAL_ERROR "${file} holds a zero byte")
     endif()
-    string(SHA256 digest "${text}")
-    orma_hex_to_base64("${digest}" hash)
+    string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${hex}")
+    execute_process(COMMAND "${ORMA_OPENSSL}" dgst -sha256 -binary "${file}"
+                    COMMAND "${ORMA_OPENSSL}" base64 -A
+                    OUTPUT_VARIABLE hash RESULTS_VARIABLE results)
+    if(NOT results MATCHES "^0;0$" OR NOT hash MATCHES "^[A-Za-z0-9+/]+=$")
+      message(FATAL_ERROR "openssl could not hash ${file}: ${results}")
+    endif()
     file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
-    string(APPEND source "\n// ${shown}\nconst char ${name}[] = R\"embedded_text(${text})embedded_text\";\n")
+    string(APPEND source "\n// ${shown}\nconst char ${name}[] = {${bytes}'\\0'};\n")
     string(APPEND source "const char ${name}_HASH[] = \"sha256-${hash}\";\n")
   endforeach()
   # Copied over the source only when it changed, so that nothing is rebuilt for nothing.

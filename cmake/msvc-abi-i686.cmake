@@ -9,7 +9,6 @@
 # msvc_abi/runtime.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(ORMA_MSVC_ABI ON CACHE BOOL "Build in the C++ ABI of Microsoft's compiler" FORCE)
 
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)

@@ -2,9 +2,8 @@
 // 16, 20, 24, ... places (four steps to each doubling), so that an array that grows by its step
 // again and again moves its storage O(log n) times, and holds at most a quarter more places
 // than its physical length. Up to 64 places every multiple of 8 is one of them: an array with
-// the collection's grow length of 8 moves its storage at every growth until then, as the
-// original growth does. A file of its own, so that the benchmarks' copy of the module can put
-// the original growth in its place.
+// the collection's grow length of 8 moves its storage at every growth until then, as storage of
+// exactly the physical length would. The growth is this one function in a file of its own.
 #include "hyperlink/array.h"
 
 std::int64_t oxArrayStoragePlaces(std::int32_t physicalLength) {

@@ -7,15 +7,29 @@
 #   scripts/test.sh native     only the named ones (native asan tsan windows windows-msvc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
 
+known=(native asan tsan windows windows-msvc)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(native asan tsan windows windows-msvc)
-jobs=$(nproc)
+[ ${#stages[@]} -eq 0 ] && stages=("${known[@]}")
+
+# Whether the first argument is one of the others.
+one_of() { local word=$1 s; shift; for s in "$@"; do [ "$s" = "$word" ] && return 0; done; return 1; }
+
+# A stage this command does not know is refused before anything is installed or built.
+for stage in "${stages[@]}"; do
+  if ! one_of "$stage" "${known[@]}"; then
+    echo "test.sh: unknown stage '$stage'; the stages are: ${known[*]}" >&2
+    exit 2
+  fi
+done
+source scripts/setup.sh
 fuzz_seconds=${ORMA_FUZZ_SECONDS:-60}
 timings=()
+# Builds and tests run as many at a time as the machine has cores, unless these say otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
+want() { one_of "$1" "${stages[@]}"; }
 
 timed() {
   local name=$1 start=$SECONDS
@@ -25,11 +39,12 @@ timed() {
   timings+=("$(printf '%-12s %4ds' "$name" $((SECONDS - start)))")
 }
 
+# A configuration's workflow preset (CMakePresets.json) configures, builds and tests it. Its
+# tests need nothing around them: the ThreadSanitizer tests run through cmake/without_aslr.sh,
+# and the Windows tests start and stop their wine server in their own fixtures (cmake/wine.cmake).
 build_and_test() {
   local preset=$1
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  cmake --workflow --preset "$preset"
   # A test that cannot run on this machine is skipped and says why; CTest keeps that in its log.
   grep -h " test skipped: " "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
 }
@@ -42,21 +57,8 @@ asan() {
   scripts/run_fuzzers.sh build/asan "$fuzz_seconds"
 }
 
-tsan() {
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs"
-  # The race detector cannot start with the kernel's wider address-space randomisation.
-  local bits
-  bits=$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)
-  if [ "$bits" -gt 28 ]; then
-    setarch "$(uname -m)" -R ctest --preset tsan -j "$jobs"
-  else
-    ctest --preset tsan -j "$jobs"
-  fi
-}
+tsan() { build_and_test tsan; }
 
-# The wine server the Windows tests run under is started and stopped by the tests' own fixtures
-# (cmake/wine.cmake), so these are the same as for the others.
 windows() { build_and_test windows; }
 
 windows_msvc() { build_and_test windows-msvc; }
@@ -64,7 +66,7 @@ windows_msvc() { build_and_test windows-msvc; }
 timed setup orma_install "${ORMA_NATIVE_PACKAGES[@]}" \
   $(want windows && echo "${ORMA_WINDOWS_PACKAGES[@]}") \
   $(want windows-msvc && echo "${ORMA_WINDOWS_PACKAGES[@]}" "${ORMA_MSVC_ABI_PACKAGES[@]}")
-for stage in native asan tsan windows windows-msvc; do
+for stage in "${known[@]}"; do
   if want "$stage"; then timed "$stage" "${stage//-/_}"; fi
 done
 
