@@ -29,9 +29,12 @@ struct ObjectTable {
     std::uint32_t nextId = 1;
 };
 
-// Never destroyed: objects may be deleted by static destructors of any library.
+// Never destroyed: objects may be deleted by static destructors of any library. Made in storage
+// of its own rather than on the heap, so that filing the first object of a process needs no
+// more memory than filing any other.
 ObjectTable& table() {
-    static ObjectTable* const instance = new ObjectTable;
+    alignas(ObjectTable) static unsigned char storage[sizeof(ObjectTable)];
+    static ObjectTable* const instance = new (storage) ObjectTable;
     return *instance;
 }
 
