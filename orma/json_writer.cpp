@@ -9,18 +9,38 @@ JsonKey::JsonKey(const char* name) : mAfterMember(",") {
     mAfterMember += ':';
 }
 
-JsonWriter::JsonWriter(std::string& text) : mOut(&text) { mLevels.reserve(8); }
+JsonWriter::JsonWriter(std::string& text) : mText(&text) { mLevels.reserve(8); }
 
-JsonWriter::JsonWriter(std::FILE* out) : mFile(out), mOut(&mBuffer) {
-    mBuffer.reserve(kBufferBytes + 1024);
-    mLevels.reserve(8);
-}
+JsonWriter::JsonWriter(std::FILE* out) : mFile(out) { mLevels.reserve(8); }
 
 JsonWriter::~JsonWriter() { flush(); }
 
+void JsonWriter::makeRoom(std::size_t bytes) {
+    flush();
+    const std::size_t capacity = static_cast<std::size_t>(mEnd - mBuffer.get());
+    if (!mBuffer || capacity < bytes) {
+        // The first write makes the buffer; a value longer than it makes one that holds it.
+        const std::size_t least = mFile != nullptr ? kBufferBytes : kTextBufferBytes;
+        const std::size_t grown = bytes > least ? bytes : least;
+        std::unique_ptr<char[]> buffer(new char[grown]);
+        mBuffer = std::move(buffer);
+        mAt = mBuffer.get();
+        mEnd = mAt + grown;
+    }
+    // The text takes a full buffer without growing, so that the flush of the writer's end
+    // cannot run out of memory.
+    if (mText != nullptr) mText->reserve(mText->size() + static_cast<std::size_t>(mEnd - mAt));
+}
+
+void JsonWriter::replacedText(const char* text, std::size_t size) {
+    std::string replaced;
+    appendJsonText(replaced, text, size, NotUtf8::kReplace);
+    put(replaced.data(), replaced.size());
+}
+
 JsonWriter& JsonWriter::beginObject() {
     beforeValue();
-    *mOut += '{';
+    put("{", 1);
     mLevels.push_back(Level{true, false, 0});
     return *this;
 }
@@ -28,29 +48,31 @@ JsonWriter& JsonWriter::beginObject() {
 JsonWriter& JsonWriter::endObject() {
     assert(!mLevels.empty() && mLevels.back().object);
     mLevels.pop_back();
-    *mOut += '}';
-    return spill();
+    put("}", 1);
+    return *this;
 }
 
 JsonWriter& JsonWriter::beginArray(Lines lines) {
     beforeValue();
-    *mOut += '[';
+    put("[", 1);
     mLevels.push_back(Level{false, lines == Lines::kElementEach, 0});
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
     assert(!mLevels.empty() && !mLevels.back().object);
-    if (mLevels.back().elementLines && mLevels.back().members > 0) *mOut += '\n';
+    if (mLevels.back().elementLines && mLevels.back().members > 0) put("\n", 1);
     mLevels.pop_back();
-    *mOut += ']';
-    return spill();
+    put("]", 1);
+    return *this;
 }
 
 JsonWriter& JsonWriter::key(const char* name, std::size_t size) {
-    if (afterMember()) *mOut += ',';
-    appendJsonText(*mOut, name, size, NotUtf8::kReplace);
-    *mOut += ':';
+    room(jsonTextRoom(size) + 2);
+    if (afterMember()) *mAt++ = ',';
+    if (char* end = writeJsonText(mAt, name, size)) mAt = end;
+    else replacedText(name, size);
+    put(":", 1);
     return *this;
 }
 
@@ -61,8 +83,8 @@ JsonWriter& JsonWriter::number(double value) {
     beforeValue();
     char digits[32];
     const int length = std::snprintf(digits, sizeof digits, "%.15g", value);
-    mOut->append(digits, static_cast<std::size_t>(length > 0 ? length : 0));
-    return spill();
+    put(digits, static_cast<std::size_t>(length > 0 ? length : 0));
+    return *this;
 }
 
 JsonWriter& JsonWriter::integer(std::int64_t value) {
@@ -76,18 +98,20 @@ JsonWriter& JsonWriter::integer(std::int64_t value) {
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *--at = '-';
-    mOut->append(at, static_cast<std::size_t>(digits + sizeof digits - at));
-    return spill();
+    put(at, static_cast<std::size_t>(digits + sizeof digits - at));
+    return *this;
 }
 
 void JsonWriter::endDocument() {
     assert(mLevels.empty());
-    *mOut += '\n';
+    put("\n", 1);
     flush();
 }
 
 void JsonWriter::flush() {
-    if (mFile == nullptr) return;
-    if (!mBuffer.empty()) std::fwrite(mBuffer.data(), 1, mBuffer.size(), mFile);
-    mBuffer.clear();
+    if (mAt == mBuffer.get()) return;
+    const auto size = static_cast<std::size_t>(mAt - mBuffer.get());
+    if (mFile != nullptr) std::fwrite(mBuffer.get(), 1, size, mFile);
+    else mText->append(mBuffer.get(), size);
+    mAt = mBuffer.get();
 }

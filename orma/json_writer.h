@@ -6,9 +6,10 @@
 // them, so that a document reads the same whichever of orma's commands wrote it.
 //
 // Output goes into a text the caller keeps (for what a command prints after a save, made before
-// it since nothing may fail once the drawing is saved), or to a standard stream through a buffer
-// of its own that goes out when it fills, at flush() and when the writer ends; write errors are
-// the stream's, checked as for any output.
+// it since nothing may fail once the drawing is saved), or to a standard stream. Either way it
+// is gathered in a buffer of the writer's own, which goes to the text or the stream when it
+// fills, at flush() and endDocument(), and when the writer ends: the text holds the document once
+// the writer has flushed it. Write errors are the stream's, checked as for any output.
 // Throws std::bad_alloc only. Threads: one writer per thread.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,49 +86,66 @@ private:
     void beforeValue() {
         if (mLevels.empty() || mLevels.back().object) return;
         Level& level = mLevels.back();
-        if (level.members++ > 0) *mOut += ',';
-        if (level.elementLines) *mOut += '\n';
+        room(2);
+        if (level.members++ > 0) *mAt++ = ',';
+        if (level.elementLines) *mAt++ = '\n';
     }
     // Whether the key to come is not the object's first, so a comma goes before it.
     bool afterMember() {
         assert(!mLevels.empty() && mLevels.back().object);
         return mLevels.back().members++ > 0;
     }
-    JsonWriter& spill() {
-        if (mFile != nullptr && mBuffer.size() >= kBufferBytes) flush();
-        return *this;
+    // Room for `bytes` more in the buffer.
+    void room(std::size_t bytes) {
+        if (static_cast<std::size_t>(mEnd - mAt) < bytes) makeRoom(bytes);
     }
+    /// Gives the buffer's bytes to the text or the stream, and makes the buffer hold `bytes`
+    /// at least.
+    void makeRoom(std::size_t bytes);
+    void put(const char* bytes, std::size_t size) {
+        room(size);
+        std::memcpy(mAt, bytes, size);
+        mAt += size;
+    }
+    /// A text that is not UTF-8, its bytes replaced.
+    void replacedText(const char* text, std::size_t size);
 
-    static constexpr std::size_t kBufferBytes = std::size_t(64) << 10;
-    std::FILE* mFile = nullptr;  // null when writing into a text
-    std::string mBuffer;         // the stream's buffer
-    std::string* mOut;           // the caller's text, or mBuffer
-    std::vector<Level> mLevels;  // the objects and arrays open, outermost first
+    static constexpr std::size_t kBufferBytes = std::size_t(64) << 10;      // for a stream
+    static constexpr std::size_t kTextBufferBytes = std::size_t(4) << 10;   // for a text
+    std::FILE* mFile = nullptr;     // null when writing into a text
+    std::string* mText = nullptr;   // the caller's text, null when writing to a stream
+    std::unique_ptr<char[]> mBuffer;
+    char* mAt = nullptr;            // where the next byte goes
+    char* mEnd = nullptr;           // the buffer's end
+    std::vector<Level> mLevels;     // the objects and arrays open, outermost first
 };
 
 // Inline, since a document of a million rows makes these calls a dozen times a row.
 
 inline JsonWriter& JsonWriter::key(const JsonKey& name) {
-    // One append: the comma is the first byte of the key's text.
-    if (afterMember()) mOut->append(name.mAfterMember);
-    else mOut->append(name.mAfterMember, 1, std::string::npos);
+    // One copy: the comma is the first byte of the key's text.
+    if (afterMember()) put(name.mAfterMember.data(), name.mAfterMember.size());
+    else put(name.mAfterMember.data() + 1, name.mAfterMember.size() - 1);
     return *this;
 }
 
 inline JsonWriter& JsonWriter::text(const char* text, std::size_t size) {
     beforeValue();
-    appendJsonText(*mOut, text, size, NotUtf8::kReplace);
-    return spill();
+    room(jsonTextRoom(size));
+    if (char* end = writeJsonText(mAt, text, size)) mAt = end;
+    else replacedText(text, size);
+    return *this;
 }
 
 inline JsonWriter& JsonWriter::boolean(bool value) {
     beforeValue();
-    mOut->append(value ? "true" : "false", value ? 4 : 5);
-    return spill();
+    if (value) put("true", 4);
+    else put("false", 5);
+    return *this;
 }
 
 inline JsonWriter& JsonWriter::null() {
     beforeValue();
-    mOut->append("null", 4);
-    return spill();
+    put("null", 4);
+    return *this;
 }

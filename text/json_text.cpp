@@ -1,5 +1,8 @@
 #include "text/json_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -31,6 +34,41 @@ void appendEscape(std::string& out, unsigned char b) {
     }
     const char code[6] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
     out.append(code, sizeof code);
+}
+
+char* writeEscape(char* out, unsigned char b) {
+    static const char kHex[] = "0123456789abcdef";
+    char shortForm = 0;
+    switch (b) {
+    case '"': shortForm = '"'; break;
+    case '\\': shortForm = '\\'; break;
+    case '\b': shortForm = 'b'; break;
+    case '\f': shortForm = 'f'; break;
+    case '\n': shortForm = 'n'; break;
+    case '\r': shortForm = 'r'; break;
+    case '\t': shortForm = 't'; break;
+    default: break;
+    }
+    *out++ = '\\';
+    if (shortForm != 0) {
+        *out++ = shortForm;
+        return out;
+    }
+    const char code[5] = {'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+    std::memcpy(out, code, sizeof code);
+    return out + sizeof code;
+}
+
+// Whether none of the eight bytes of `word` asks for anything but a copy: none is a control
+// character, a quote, a backslash or a byte of a multibyte sequence. Each test sets the top bit
+// of a byte it finds (a borrow may mark the bytes above a found one too, never a lone byte).
+bool eightPlainBytes(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const std::uint64_t quotes = word ^ (kOnes * '"');
+    const std::uint64_t backslashes = word ^ (kOnes * '\\');
+    const std::uint64_t found = ((word - kOnes * 0x20) & ~word) | ((quotes - kOnes) & ~quotes) |
+                                ((backslashes - kOnes) & ~backslashes) | word;
+    return (found & kTops) == 0;
 }
 
 // Which bytes of a raw JSON text stand for themselves: all but the quote, the backslash and the
@@ -175,4 +213,35 @@ bool appendJsonText(std::string& out, const char* text, std::size_t size, NotUtf
     }
     out += '"';
     return true;
+}
+
+char* writeJsonText(char* out, const char* text, std::size_t size) {
+    *out++ = '"';
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = at + size;
+    while (at < end) {
+        // Plain bytes eight at a time while there are eight, then one by one.
+        while (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            if (!eightPlainBytes(word)) break;
+            std::memcpy(out, at, sizeof word);
+            out += sizeof word;
+            at += sizeof word;
+        }
+        while (at < end && kUses.use[*at] == kAsItIs) *out++ = static_cast<char>(*at++);
+        if (at == end) break;
+        if (kUses.use[*at] == kEscape) {
+            out = writeEscape(out, *at++);
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(at, end, c);
+        if (length == 0) return nullptr;
+        std::memcpy(out, at, length);
+        out += length;
+        at += length;
+    }
+    *out++ = '"';
+    return out;
 }

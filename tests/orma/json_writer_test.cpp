@@ -31,6 +31,7 @@ std::string keyWritten(const std::string& text) {
     std::string out;
     JsonWriter writer(out);
     writer.beginObject().key(text.data(), text.size()).integer(1).endObject();
+    writer.flush();
     return out;
 }
 std::string keySerialized(const std::string& text) {
@@ -77,7 +78,7 @@ TEST(JsonText, IsWhatTheSerializerWritesForRandomBytes) {
                                     0xdf, 0xe0, 0xe4, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff, 0x00, 0xa0};
     std::mt19937 random(16);
     for (int round = 0; round < 20000; ++round) {
-        std::string text(random() % 12, ' ');
+        std::string text(random() % 40, ' ');
         for (char& c : text) c = static_cast<char>(kBytes[random() % sizeof kBytes]);
         const FailureContext context("round " + std::to_string(round));
         ASSERT_EQ(written(text), serialized(text));

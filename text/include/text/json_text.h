@@ -26,6 +26,15 @@ enum class NotUtf8 {
 /// it was, only for kRefuse and a text that is not UTF-8. Throws std::bad_alloc only.
 bool appendJsonText(std::string& out, const char* text, std::size_t size, NotUtf8 notUtf8);
 
+/// The most bytes writeJsonText writes for a text of `size` bytes: its quotes, and each byte
+/// as the longest escape.
+constexpr std::size_t jsonTextRoom(std::size_t size) { return 6 * size + 2; }
+
+/// Writes the `size` bytes of `text` at `out` as appendJsonText does, quotes included; `out`
+/// has room for jsonTextRoom(size) bytes. The place after what it wrote, or null for a text
+/// that is not UTF-8 (what it wrote then means nothing: appendJsonText says what to write).
+char* writeJsonText(char* out, const char* text, std::size_t size);
+
 /// Appends the UTF-8 sequence of the code point `c` (at most U+10FFFF, not a surrogate) to `out`.
 void appendUtf8(std::string& out, char32_t c);
 
