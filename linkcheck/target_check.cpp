@@ -70,15 +70,21 @@ bool refuseControls(const std::string& name, TargetCheck& result) {
 }
 
 // http, https and ftp: split by the platform's parser, a host needed.
-void checkWebUrl(const std::string& name, std::size_t schemeEnd, TargetCheck& result) {
+void checkWebUrl(const std::string& name, std::size_t schemeEnd, const TargetCheckOptions& options,
+                 TargetCheck& result) {
     result.kind = TargetKind::kUrl;
     if (refuseControls(name, result)) return;
     if (name.compare(schemeEnd + 1, 2, "//") != 0) {
         broken(result, "no host");
         return;
     }
+    // A plain address has a host a request can look up and is strict: when neither its address
+    // nor its href is wanted, nothing more is to be said of it.
+    if (!options.addresses && !options.hrefs && isPlainWebUrl(name)) return;
+    std::string escaped;
+    const std::string& text = name.find('%') == std::string::npos ? name : (escaped = escapeLonePercents(name));
     UrlParts parts;
-    switch (parseWebUrl(escapeLonePercents(name), parts)) {
+    switch (splitPlainWebUrl(text, parts) ? UrlParse::kOk : parseWebUrl(text, parts)) {
     case UrlParse::kOk: break;
     case UrlParse::kMalformed: broken(result, "not a valid URL"); return;
     case UrlParse::kBadHost: broken(result, "not a valid URL: a bad host name"); return;
@@ -98,10 +104,15 @@ void checkWebUrl(const std::string& name, std::size_t schemeEnd, TargetCheck& re
         }
     }
     parts.scheme = lowerAscii(parts.scheme);
-    result.address = requestAddress(parts);
+    if (options.addresses) result.address = requestAddress(parts);
     const std::string faults = strictnessFaults(name);
-    result.href = faults.empty() ? name : linkAddress(parts);
-    notStrict(result, faults, result.href);
+    if (faults.empty()) {
+        if (options.hrefs) result.href = name;
+        return;
+    }
+    const std::string readAs = linkAddress(parts);
+    notStrict(result, faults, readAs);
+    if (options.hrefs) result.href = readAs;
 }
 
 bool isMailAddress(const std::string& address) {
@@ -210,26 +221,34 @@ TargetChecker::TargetChecker(TargetCheckOptions options) : mOptions(std::move(op
 TargetChecker::TargetChecker(std::string baseFolder) { mOptions.baseFolder = std::move(baseFolder); }
 
 const TargetChecker::Lookup& TargetChecker::lookUp(const std::string& path) {
-    const auto known = mLookups.find(path);
-    if (known != mLookups.end()) return known->second;
-    std::string problem;
-    Lookup lookup{true, std::string()};
-    switch (lookUpPath(path, problem)) {
-    case LookupResult::kFound: break;
-    case LookupResult::kNotFound: lookup = {false, "not found: " + path}; break;
-    case LookupResult::kFailed: lookup = {false, "cannot be looked up: " + path + ": " + problem}; break;
+    const auto [place, isNew] = mLookups.try_emplace(path);
+    Lookup& lookup = place->second;
+    if (!isNew) return lookup;
+    try {
+        switch (lookUpPath(path, lookup.failure)) {
+        case LookupResult::kFound: lookup.found = true, lookup.failure.clear(); break;
+        case LookupResult::kNotFound: lookup.failure.clear(); break;
+        case LookupResult::kFailed: lookup.failure = "cannot be looked up: " + path + ": " + lookup.failure; break;
+        }
+    } catch (...) {
+        mLookups.erase(place);  // no answer is kept for a path that was not looked up
+        throw;
     }
-    return mLookups.emplace(path, std::move(lookup)).first->second;
+    return lookup;
+}
+
+std::string TargetChecker::problemOf(const std::string& path, const Lookup& lookup) {
+    return lookup.failure.empty() ? "not found: " + path : lookup.failure;
 }
 
 void TargetChecker::checkPath(const std::string& path, TargetCheck& result) {
     const std::string full = isAbsolutePath(path) ? path : joinedPath(mOptions.baseFolder, path);
     const Lookup& lookup = lookUp(full);
     if (!lookup.found) {
-        broken(result, lookup.problem);
+        broken(result, problemOf(full, lookup));
         return;
     }
-    if (result.href.empty()) result.href = fileUrlOf(full);
+    if (result.href.empty() && mOptions.hrefs) result.href = fileUrlOf(full);
 }
 
 bool TargetChecker::mapped(const std::string& path, std::string& local) const {
@@ -256,8 +275,8 @@ void TargetChecker::checkWindowsPath(const std::string& path, const char* what, 
     }
     if (windowsPathsAreLocal()) {
         const Lookup& lookup = lookUp(path);
-        if (!lookup.found) broken(result, lookup.problem);
-        else if (result.href.empty()) result.href = fileUrlOf(path);
+        if (!lookup.found) broken(result, problemOf(path, lookup));
+        else if (result.href.empty() && mOptions.hrefs) result.href = fileUrlOf(path);
         return;
     }
     notChecked(result, std::string(what) + " (a --map PREFIX=DIR maps it to a folder)");
@@ -315,6 +334,12 @@ void TargetChecker::checkFileUrl(const std::string& name, TargetCheck& result) {
 }
 
 TargetCheck TargetChecker::check(const std::string& name) {
+    TargetCheck result = classify(name);
+    if (!mOptions.hrefs) result.href.clear();
+    return result;
+}
+
+TargetCheck TargetChecker::classify(const std::string& name) {
     TargetCheck result;
     if (name.empty()) {
         result.kind = TargetKind::kNone;
@@ -332,7 +357,7 @@ TargetCheck TargetChecker::check(const std::string& name) {
         return result;
     }
     const std::string scheme = lowerAscii(name.substr(0, schemeEnd));
-    if (scheme == "http" || scheme == "https" || scheme == "ftp") checkWebUrl(name, schemeEnd, result);
+    if (scheme == "http" || scheme == "https" || scheme == "ftp") checkWebUrl(name, schemeEnd, mOptions, result);
     else if (scheme == "mailto") checkMailto(name, schemeEnd, result);
     else if (scheme == "file") checkFileUrl(name, result);
     else {

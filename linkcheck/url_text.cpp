@@ -152,3 +152,85 @@ std::string linkAddress(const UrlParts& parts) {
     if (!parts.fragment.empty()) address += "#" + escapedQuery(parts.fragment);
     return address;
 }
+
+namespace {
+
+// What a path, a query or a fragment of a plain web address holds unescaped: RFC 3986's
+// unreserved characters, its sub-delimiters, ":", "@", "/" and "?".
+struct PlainUrlBytes {
+    bool plain[256];
+    PlainUrlBytes() {
+        for (int b = 0; b < 256; ++b) plain[b] = isAsciiAlphanumeric(static_cast<char>(b));
+        for (const char c : std::string("-._~!$&'()*+,;=:@/?")) plain[static_cast<unsigned char>(c)] = true;
+    }
+};
+const PlainUrlBytes kPlainUrl;
+
+bool isHostByte(char c) { return isAsciiAlphanumeric(c) || c == '-' || c == '_' || c == '.'; }
+
+}  // namespace
+
+namespace {
+
+// Where the parts of a plain web address lie; npos for a "?" or "#" it does not have.
+struct PlainLayout {
+    std::size_t schemeEnd, hostStart, hostEnd, question, hash;
+};
+
+bool plainLayout(const std::string& text, PlainLayout& layout) {
+    constexpr std::size_t kLongest = std::size_t(64) << 10;
+    if (text.size() > kLongest) return false;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon > 5 || text.compare(colon, 3, "://") != 0) return false;
+    char scheme[6] = {};
+    for (std::size_t i = 0; i < colon; ++i) scheme[i] = static_cast<char>(text[i] | 0x20);
+    if (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0 && std::strcmp(scheme, "ftp") != 0)
+        return false;
+    const std::size_t hostStart = colon + 3;
+    std::size_t at = hostStart;
+    if (at == text.size() || !((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z'))) return false;
+    while (at < text.size() && isHostByte(text[at])) ++at;
+    if (at < text.size() && text[at] != '/' && text[at] != '?' && text[at] != '#') return false;
+    const std::size_t hostEnd = at;
+    std::size_t question = std::string::npos, hash = std::string::npos;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '%') {
+            if (!startsEscape(text, at)) return false;
+            at += 2;
+        } else if (c == '#') {
+            if (hash != std::string::npos) return false;
+            hash = at;
+        } else if (!kPlainUrl.plain[static_cast<unsigned char>(c)]) {
+            return false;
+        } else if (c == '?' && question == std::string::npos && hash == std::string::npos) {
+            question = at;
+        }
+    }
+    layout = PlainLayout{colon, hostStart, hostEnd, question, hash};
+    return true;
+}
+
+}  // namespace
+
+bool isPlainWebUrl(const std::string& text) {
+    PlainLayout layout;
+    return plainLayout(text, layout);
+}
+
+bool splitPlainWebUrl(const std::string& text, UrlParts& parts) {
+    PlainLayout at;
+    if (!plainLayout(text, at)) return false;
+    const std::size_t pathEnd = at.question != std::string::npos ? at.question
+                                : at.hash != std::string::npos   ? at.hash
+                                                                 : text.size();
+    UrlParts split;
+    split.scheme = lowerAscii(text.substr(0, at.schemeEnd));
+    split.host = text.substr(at.hostStart, at.hostEnd - at.hostStart);
+    split.path = pathEnd > at.hostEnd ? text.substr(at.hostEnd, pathEnd - at.hostEnd) : std::string("/");
+    if (at.question != std::string::npos)
+        split.query = text.substr(at.question + 1, (at.hash != std::string::npos ? at.hash : text.size()) - at.question - 1);
+    if (at.hash != std::string::npos) split.fragment = text.substr(at.hash + 1);
+    parts = std::move(split);
+    return true;
+}

@@ -39,3 +39,15 @@ std::string linkAddress(const UrlParts& parts);
 
 /// ASCII letters in lower case; other bytes as they are.
 std::string lowerAscii(std::string text);
+
+/// Splits `text` when it is a web address of the plain form most drawings hold, into the parts
+/// that every platform's parser (url_parser.h) gives for it, so that the parser need not be
+/// asked: "http", "https" or "ftp" in any case, "://", a host of ASCII letters, digits, hyphens,
+/// underscores and dots that starts with a letter (so no address of numbers, no user, no port),
+/// then a path, a query and a fragment of the characters RFC 3986 lets them hold unescaped
+/// (brackets and a second "#" aside) and escapes, at most 64 KiB in all. The scheme comes out
+/// in lower case, the host as written, an empty path as "/". False, with `parts` unchanged, for
+/// any other text.
+bool splitPlainWebUrl(const std::string& text, UrlParts& parts);
+/// Whether splitPlainWebUrl takes `text`, without splitting it.
+bool isPlainWebUrl(const std::string& text);

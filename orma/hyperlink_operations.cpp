@@ -181,6 +181,21 @@ HyperlinkRowView viewOf(const HyperlinkRow& row) {
     return view;
 }
 
+void copyRow(const HyperlinkRowView& view, HyperlinkRow& row) {
+    row.name = view.name;
+    row.description = view.description;
+    row.subLocation = view.subLocation;
+    row.displayString = view.displayString;
+    row.nestingLevel = view.nestingLevel;
+    row.isOutermost = view.isOutermost;
+    row.handle = view.handle;
+    row.readFrom = view.readFrom;
+    row.objectClass = view.objectClass;
+    row.isBlockDefinition = view.isBlockDefinition;
+    row.blockName = view.blockName;
+    row.index = view.index;
+}
+
 struct HyperlinkListing::State {
     CollectionOwner result;
     const Selection* selection = nullptr;
@@ -217,20 +232,8 @@ Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
     HyperlinkListing listing;
     const Orma::ErrorStatus status = readHyperlinks(extension, selection, oneOnly, ignoreBlockDef, listing);
     listing.forEachRow([&](const HyperlinkRowView& view) {
-        HyperlinkRow row;
-        row.name = view.name;
-        row.description = view.description;
-        row.subLocation = view.subLocation;
-        row.displayString = view.displayString;
-        row.nestingLevel = view.nestingLevel;
-        row.isOutermost = view.isOutermost;
-        row.handle = view.handle;
-        row.readFrom = view.readFrom;
-        row.objectClass = view.objectClass;
-        row.isBlockDefinition = view.isBlockDefinition;
-        row.blockName = view.blockName;
-        row.index = view.index;
-        rows.push_back(std::move(row));
+        rows.emplace_back();
+        copyRow(view, rows.back());
     });
     return status;
 }

@@ -64,6 +64,8 @@ struct HyperlinkRowView {
 };
 /// The view of a row held in full.
 HyperlinkRowView viewOf(const HyperlinkRow& row);
+/// Makes `row` hold what `view` lends. Throws std::bad_alloc when a text cannot be copied.
+void copyRow(const HyperlinkRowView& view, HyperlinkRow& row);
 
 /// What an operation works on: one object, which orma opens for read and hands to the
 /// single-object form (a failed open is the operation's status), or an ordered set of ids for

@@ -13,19 +13,28 @@ JsonWriter::JsonWriter(std::string& text) : mText(&text) { mLevels.reserve(8); }
 
 JsonWriter::JsonWriter(std::FILE* out) : mFile(out) { mLevels.reserve(8); }
 
+JsonWriter::JsonWriter(JsonPieces& pieces) : mPieces(&pieces) { mLevels.reserve(8); }
+
 JsonWriter::~JsonWriter() { flush(); }
 
 void JsonWriter::makeRoom(std::size_t bytes) {
     flush();
-    const std::size_t capacity = static_cast<std::size_t>(mEnd - mBuffer.get());
-    if (!mBuffer || capacity < bytes) {
+    const std::size_t least = mText == nullptr ? kBufferBytes : kTextBufferBytes;
+    const std::size_t size = bytes > least ? bytes : least;
+    if (mPieces != nullptr) {
+        // Pieces are written straight into, each made at its full size before it is written.
+        std::string& piece = mPieces->mPieces.emplace_back();
+        piece.resize(size);
+        mStart = mAt = &piece[0];
+        mEnd = mAt + size;
+        return;
+    }
+    if (!mBuffer || static_cast<std::size_t>(mEnd - mBuffer.get()) < bytes) {
         // The first write makes the buffer; a value longer than it makes one that holds it.
-        const std::size_t least = mFile != nullptr ? kBufferBytes : kTextBufferBytes;
-        const std::size_t grown = bytes > least ? bytes : least;
-        std::unique_ptr<char[]> buffer(new char[grown]);
+        std::unique_ptr<char[]> buffer(new char[size]);
         mBuffer = std::move(buffer);
-        mAt = mBuffer.get();
-        mEnd = mAt + grown;
+        mStart = mAt = mBuffer.get();
+        mEnd = mAt + size;
     }
     // The text takes a full buffer without growing, so that the flush of the writer's end
     // cannot run out of memory.
@@ -102,16 +111,39 @@ JsonWriter& JsonWriter::integer(std::int64_t value) {
     return *this;
 }
 
+JsonWriter& JsonWriter::json(const JsonPieces& value) {
+    beforeValue();
+    for (const std::string& piece : value.mPieces) {
+        if (piece.size() > static_cast<std::size_t>(mEnd - mAt)) flush();
+        // A piece longer than the buffer goes straight to where the buffer goes.
+        if (piece.size() > static_cast<std::size_t>(mEnd - mAt)) write(piece.data(), piece.size());
+        else put(piece.data(), piece.size());
+    }
+    return *this;
+}
+
 void JsonWriter::endDocument() {
     assert(mLevels.empty());
     put("\n", 1);
     flush();
 }
 
+void JsonWriter::write(const char* bytes, std::size_t size) {
+    if (mFile != nullptr) std::fwrite(bytes, 1, size, mFile);
+    else if (mText != nullptr) mText->append(bytes, size);
+    else mPieces->mPieces.emplace_back(bytes, size);
+}
+
 void JsonWriter::flush() {
-    if (mAt == mBuffer.get()) return;
-    const auto size = static_cast<std::size_t>(mAt - mBuffer.get());
-    if (mFile != nullptr) std::fwrite(mBuffer.get(), 1, size, mFile);
-    else mText->append(mBuffer.get(), size);
-    mAt = mBuffer.get();
+    if (mAt == mStart) return;
+    if (mPieces != nullptr) {
+        // The piece keeps what was written into it (made shorter, which takes no memory); the
+        // next write makes another.
+        std::string& piece = mPieces->mPieces.back();
+        piece.resize(static_cast<std::size_t>(mAt - mStart));
+        mStart = mAt = mEnd = nullptr;
+        return;
+    }
+    write(mStart, static_cast<std::size_t>(mAt - mStart));
+    mAt = mStart;
 }

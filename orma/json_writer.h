@@ -6,10 +6,12 @@
 // them, so that a document reads the same whichever of orma's commands wrote it.
 //
 // Output goes into a text the caller keeps (for what a command prints after a save, made before
-// it since nothing may fail once the drawing is saved), or to a standard stream. Either way it
-// is gathered in a buffer of the writer's own, which goes to the text or the stream when it
-// fills, at flush() and endDocument(), and when the writer ends: the text holds the document once
-// the writer has flushed it. Write errors are the stream's, checked as for any output.
+// it since nothing may fail once the drawing is saved), to a standard stream, or into pieces
+// (JsonPieces) that another writer places into its document. For a text or a stream it is
+// gathered in a buffer of the writer's own, which goes on when it fills, at flush() and
+// endDocument(), and when the writer ends: the text holds the document once the writer has
+// flushed it. Pieces are written into directly. Write errors are the stream's, checked as for
+// any output. A writer's end needs no memory.
 // Throws std::bad_alloc only. Threads: one writer per thread.
 #pragma once
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +38,21 @@ private:
     std::string mAfterMember;  // ",", the name as a JSON text, and ":"
 };
 
+/// JSON that one writer writes for another to place whole into its document (an array whose
+/// length the document gives before it), kept in the pieces the writer gave it, so that a long
+/// one is never copied as it grows.
+class JsonPieces {
+private:
+    friend class JsonWriter;
+    std::deque<std::string> mPieces;
+};
+
 class JsonWriter {
 public:
     /// Appends to `text`, which must outlive the writer.
     explicit JsonWriter(std::string& text);
+    /// Appends to `pieces`, which must outlive the writer.
+    explicit JsonWriter(JsonPieces& pieces);
     /// Writes to `out`, which stays the caller's.
     explicit JsonWriter(std::FILE* out);
     /// Flushes what the buffer holds.
@@ -70,6 +84,8 @@ public:
     JsonWriter& number(double value);
     JsonWriter& boolean(bool value);
     JsonWriter& null();
+    /// A value written already as JSON by another writer, whose writer has ended, as it is.
+    JsonWriter& json(const JsonPieces& value);
 
     /// Ends the document with a line break and flushes it; every object and array is closed.
     void endDocument();
@@ -107,14 +123,18 @@ private:
         std::memcpy(mAt, bytes, size);
         mAt += size;
     }
+    /// Gives `size` bytes to the text, the pieces or the stream.
+    void write(const char* bytes, std::size_t size);
     /// A text that is not UTF-8, its bytes replaced.
     void replacedText(const char* text, std::size_t size);
 
     static constexpr std::size_t kBufferBytes = std::size_t(64) << 10;      // for a stream
     static constexpr std::size_t kTextBufferBytes = std::size_t(4) << 10;   // for a text
-    std::FILE* mFile = nullptr;     // null when writing into a text
-    std::string* mText = nullptr;   // the caller's text, null when writing to a stream
-    std::unique_ptr<char[]> mBuffer;
+    std::FILE* mFile = nullptr;          // null when writing into a text or pieces
+    std::string* mText = nullptr;        // the caller's text, else null
+    JsonPieces* mPieces = nullptr;       // the caller's pieces, else null
+    std::unique_ptr<char[]> mBuffer;     // for a stream or a text
+    char* mStart = nullptr;         // the first byte not given on yet (the buffer's, or a piece's)
     char* mAt = nullptr;            // where the next byte goes
     char* mEnd = nullptr;           // the buffer's end
     std::vector<Level> mLevels;     // the objects and arrays open, outermost first

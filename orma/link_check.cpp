@@ -18,34 +18,44 @@
 
 namespace fs = std::filesystem;
 
-LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
-                     TargetChecker& checker, Progress* progress) {
-    LinkCheck check;
+void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
+                     TargetChecker& checker, Progress* progress, const std::function<void(const CheckedLink&)>& onLink,
+                     std::vector<UnreadObject>& unread) {
     Selection one;
     one.singleObject = true;
     one.ids.resize(1);
-    std::vector<HyperlinkRow> rows;
+    HyperlinkListing listing;
+    // Filled anew for every link, so that its texts keep their storage from one to the next.
+    CheckedLink link;
     for (std::size_t done = 0; done < handles.size(); ++done) {
         if (progress != nullptr) progress->advance(done);
         const std::uint64_t handle = handles[done];
         one.ids[0] = db.objectIdForHandle(handle);
-        const Orma::ErrorStatus status = readHyperlinks(extension, one, false, false, rows);
+        const Orma::ErrorStatus status = readHyperlinks(extension, one, false, false, listing);
         if (status != Orma::eOk) {
-            UnreadObject unread;
-            unread.handle = handle;
+            UnreadObject object;
+            object.handle = handle;
             const OpenedObject open(one.ids[0], OxDb::kForRead, /*openErased=*/true);
-            if (open.object() != nullptr) unread.objectClass = open.object()->isA()->name();
-            unread.status = status;
-            check.unread.push_back(std::move(unread));
+            if (open.object() != nullptr) object.objectClass = open.object()->isA()->name();
+            object.status = status;
+            unread.push_back(std::move(object));
         }
-        for (HyperlinkRow& row : rows) {
-            TargetCheck target = checker.check(row.name);
-            CheckedLink link{std::move(row), std::move(target)};
-            if (link.target.verdict == TargetVerdict::kBroken) ++check.broken;
-            if (link.target.verdict == TargetVerdict::kNotChecked) ++check.notChecked;
-            check.links.push_back(std::move(link));
-        }
+        listing.forEachRow([&](const HyperlinkRowView& row) {
+            copyRow(row, link.row);
+            link.target = checker.check(link.row.name);
+            onLink(link);
+        });
     }
+}
+
+LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
+                     TargetChecker& checker, Progress* progress) {
+    LinkCheck check;
+    eachCheckedLink(extension, db, handles, checker, progress, [&](const CheckedLink& link) {
+        check.links.push_back(link);
+        if (link.target.verdict == TargetVerdict::kBroken) ++check.broken;
+        if (link.target.verdict == TargetVerdict::kNotChecked) ++check.notChecked;
+    }, check.unread);
     return check;
 }
 
@@ -148,6 +158,8 @@ bool linkCheckOptionsFor(const std::string& file, const LinkCheckSettings& setti
                          OnlineTargetOptions& online, std::string& message) {
     if (!baseFolderFor(file, settings.base, targets.baseFolder, message)) return false;
     targets.mappings.clear();
+    // Only the online check asks for addresses.
+    targets.addresses = settings.online;
     for (const std::string& map : settings.maps) {
         PathMapping mapping;
         if (!parsePathMapping(map, mapping, message)) return false;

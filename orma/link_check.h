@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,9 @@ struct UnreadObject {
 };
 
 struct LinkCheck {
-    /// In the order of the selection, and each object's in the order of its read.
-    std::vector<CheckedLink> links;
+    /// In the order of the selection, and each object's in the order of its read. A deque, so
+    /// that a check of a large drawing grows by its links and never moves them.
+    std::deque<CheckedLink> links;
     /// In the order of the selection.
     std::vector<UnreadObject> unread;
     std::size_t broken = 0;      // links whose target is broken
@@ -62,6 +65,13 @@ struct LinkCheck {
 /// What the module prints goes where the caller's ModuleMessages sends it.
 LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
                      TargetChecker& checker, Progress* progress = nullptr);
+
+/// The same check, for output that streams: `onLink` gets each link as it is checked, in the
+/// order checkLinks keeps them, lent for the call only (one object is filled anew for each);
+/// the objects whose read did not complete are appended to `unread`. Nothing is kept.
+void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
+                     TargetChecker& checker, Progress* progress, const std::function<void(const CheckedLink&)>& onLink,
+                     std::vector<UnreadObject>& unread);
 
 /// The handles a check reads: those of `texts` in the order given (a handle given twice is read
 /// twice), or, when there are none, those of every entity of `db` that is not erased, in file

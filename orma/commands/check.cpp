@@ -30,45 +30,50 @@
 
 namespace {
 
-void writeDocument(std::FILE* file, const LinkCheck& check) {
+// One link of "links".
+void writeLink(JsonWriter& out, const CheckedLink& link) {
+    static const JsonKey kHandle("handle"), kReadFrom("readFrom"), kName("name"), kKind("kind"), kProblem("problem"),
+        kNote("note"), kResponse("response");
+    out.beginObject();
+    out.key(kHandle);
+    writeHandleOrNull(out, link.row.handle);
+    out.key(kReadFrom);
+    writeHandleOrNull(out, link.row.handle != 0 ? link.row.readFrom : 0);
+    out.key(kName).text(link.row.name);
+    out.key(kKind).text(targetKindName(link.target.kind));
+    out.key(kProblem);
+    if (link.target.broken()) out.text(link.target.problem);
+    else out.null();
+    out.key(kNote);
+    if (!link.target.note.empty()) out.text(link.target.note);
+    else out.null();
+    if (link.online) {
+        out.key(kResponse);
+        if (link.response.responded) {
+            out.beginObject();
+            out.key("status").integer(link.response.status);
+            out.key("url").text(link.response.finalUrl);
+            out.key("redirects").integer(link.response.redirects);
+            out.key("seconds").number(std::round(link.response.seconds * 1000) / 1000);
+            out.endObject();
+        } else {
+            out.null();
+        }
+    }
+    out.endObject();
+}
+
+// The document, its "links" written already as `links` (a JSON array).
+void writeDocument(std::FILE* file, Orma::ErrorStatus status, std::size_t checked, std::size_t broken,
+                   const JsonPieces& links, const std::vector<UnreadObject>& unread) {
     JsonWriter out(file);
     out.beginObject();
-    out.key("status").integer(static_cast<std::int32_t>(check.status()));
-    out.key("checked").integer(static_cast<std::int64_t>(check.links.size()));
-    out.key("broken").integer(static_cast<std::int64_t>(check.broken));
-    out.key("links").beginArray();
-    for (const CheckedLink& link : check.links) {
-        out.beginObject();
-        out.key("handle");
-        writeHandleOrNull(out, link.row.handle);
-        out.key("readFrom");
-        writeHandleOrNull(out, link.row.handle != 0 ? link.row.readFrom : 0);
-        out.key("name").text(link.row.name);
-        out.key("kind").text(targetKindName(link.target.kind));
-        out.key("problem");
-        if (link.target.broken()) out.text(link.target.problem);
-        else out.null();
-        out.key("note");
-        if (!link.target.note.empty()) out.text(link.target.note);
-        else out.null();
-        if (link.online) {
-            out.key("response");
-            if (link.response.responded) {
-                out.beginObject();
-                out.key("status").integer(link.response.status);
-                out.key("url").text(link.response.finalUrl);
-                out.key("redirects").integer(link.response.redirects);
-                out.key("seconds").number(std::round(link.response.seconds * 1000) / 1000);
-                out.endObject();
-            } else {
-                out.null();
-            }
-        }
-        out.endObject();
-    }
-    out.endArray();
+    out.key("status").integer(static_cast<std::int32_t>(status));
+    out.key("checked").integer(static_cast<std::int64_t>(checked));
+    out.key("broken").integer(static_cast<std::int64_t>(broken));
+    out.key("links").json(links);
     out.key("objects").beginArray();
-    for (const UnreadObject& object : check.unread) {
+    for (const UnreadObject& object : unread) {
         out.beginObject();
         out.key("handle");
         writeHandleOrNull(out, object.handle);
@@ -80,6 +85,17 @@ void writeDocument(std::FILE* file, const LinkCheck& check) {
     }
     out.endArray();
     out.endObject().endDocument();
+}
+
+void writeDocument(std::FILE* file, const LinkCheck& check) {
+    JsonPieces links;
+    {
+        JsonWriter out(links);
+        out.beginArray();
+        for (const CheckedLink& link : check.links) writeLink(out, link);
+        out.endArray();
+    }
+    writeDocument(file, check.status(), check.links.size(), check.broken, links, check.unread);
 }
 
 void printLines(std::FILE* out, const LinkCheck& check) {
@@ -125,8 +141,10 @@ public:
         TargetCheckOptions targetOptions;
         OnlineTargetOptions onlineOptions;
         if (!linkCheckOptionsFor(mFile, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
+        targetOptions.hrefs = false;  // no page links to them
 
         TargetChecker checker(targetOptions);
+        if (mJson && !mSettings.online) return checkIntoDocument(*context.extension, *db, handles, checker);
         LinkCheck check;
         {
             // With --json the document's "objects" says which reads failed; the module's fixed
@@ -143,6 +161,30 @@ public:
     }
 
 private:
+    // The offline check with --json: each link written as it is checked, into the text of the
+    // document's "links", which goes out after the counts that come before it.
+    int checkIntoDocument(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db,
+                          const std::vector<std::uint64_t>& handles, TargetChecker& checker) {
+        JsonPieces links;
+        std::size_t checked = 0, broken = 0;
+        std::vector<UnreadObject> unread;
+        {
+            JsonWriter out(links);
+            out.beginArray();
+            ModuleMessages printed(ModuleMessages::forCommand(true, Progress::wouldShow(handles.size(), true)));
+            Progress progress("check", handles.size(), true);
+            eachCheckedLink(extension, db, handles, checker, &progress, [&](const CheckedLink& link) {
+                ++checked;
+                if (link.target.broken()) ++broken;
+                writeLink(out, link);
+            }, unread);
+            out.endArray();
+        }
+        const Orma::ErrorStatus status = unread.empty() ? Orma::eOk : unread.front().status;
+        writeDocument(stdout, status, checked, broken, links, unread);
+        return broken == 0 && unread.empty() ? kExitSuccess : kExitUnsuccessful;
+    }
+
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
         command.add_option("handles", mHandles,

@@ -45,22 +45,43 @@ protected:
     std::string base;
 };
 
+// The table with each of what a check gives beyond its verdict asked for or not: the verdict,
+// problem and note are the same either way, and what was not asked for is empty.
 TEST_F(TargetCheckTest, TheSharedTableOfCases) {
-    TargetChecker checker(base);
-    for (const TargetCase& c : targetCases()) {
-        const FailureContext context(c.name);
-        const TargetAnswer& want = expectedAnswer(c);
-        const std::string target = fill(c.target, base);
-        const TargetCheck got = checker.check(target);
-        EXPECT_STREQ(targetKindName(got.kind), targetKindName(c.kind));
-        EXPECT_EQ(static_cast<int>(got.verdict), static_cast<int>(want.verdict));
-        EXPECT_EQ(got.broken(), want.verdict == TargetVerdict::kBroken);
-        EXPECT_EQ(got.problem, fill(want.problem, base));
-        EXPECT_EQ(got.note, fill(want.note, base));
-        EXPECT_EQ(got.href, want.href == "=" ? target : fill(want.href, base));
-        EXPECT_EQ(got.address, c.kind == TargetKind::kUrl && !got.broken() ? c.address : std::string());
-        if (!got.href.empty()) {
-            EXPECT_TRUE(isLinkable(got.href)) << got.href;
+    struct Wanted {
+        const char* name;
+        bool hrefs;
+        bool addresses;
+    };
+    const Wanted kWanted[] = {
+        {"hrefs_and_addresses", true, true},
+        {"hrefs_only", true, false},
+        {"addresses_only", false, true},
+        {"neither", false, false},
+    };
+    for (const Wanted& wanted : kWanted) {
+        TargetCheckOptions options;
+        options.baseFolder = base;
+        options.hrefs = wanted.hrefs;
+        options.addresses = wanted.addresses;
+        TargetChecker checker(options);
+        for (const TargetCase& c : targetCases()) {
+            const FailureContext context(std::string(wanted.name) + ": " + c.name);
+            const TargetAnswer& want = expectedAnswer(c);
+            const std::string target = fill(c.target, base);
+            const TargetCheck got = checker.check(target);
+            EXPECT_STREQ(targetKindName(got.kind), targetKindName(c.kind));
+            EXPECT_EQ(static_cast<int>(got.verdict), static_cast<int>(want.verdict));
+            EXPECT_EQ(got.broken(), want.verdict == TargetVerdict::kBroken);
+            EXPECT_EQ(got.problem, fill(want.problem, base));
+            EXPECT_EQ(got.note, fill(want.note, base));
+            const std::string href = want.href == "=" ? target : fill(want.href, base);
+            EXPECT_EQ(got.href, wanted.hrefs ? href : std::string());
+            const std::string address = c.kind == TargetKind::kUrl && !got.broken() ? c.address : std::string();
+            EXPECT_EQ(got.address, wanted.addresses ? address : std::string());
+            if (!got.href.empty()) {
+                EXPECT_TRUE(isLinkable(got.href)) << got.href;
+            }
         }
     }
 }

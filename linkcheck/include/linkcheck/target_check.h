@@ -70,6 +70,11 @@ struct TargetCheckOptions {
     /// Relative paths are looked up in it; absolute, so that problems name full paths.
     std::string baseFolder;
     std::vector<PathMapping> mappings;
+    /// What a check gives beyond its verdict, problem and note: TargetCheck::href (what a page
+    /// links to) and TargetCheck::address (what a request asks for). Left empty when not
+    /// wanted; a note that names what a name was read as names it either way.
+    bool hrefs = true;
+    bool addresses = true;
 };
 
 class TargetChecker {
@@ -84,11 +89,16 @@ public:
     const std::string& baseFolder() const { return mOptions.baseFolder; }
 
 private:
+    /// check(), with whatever href the name has.
+    TargetCheck classify(const std::string& name);
+
     struct Lookup {
-        bool found;
-        std::string problem;  // when not found
+        bool found = false;
+        std::string failure;  // why it could not be looked up, empty when it was
     };
     const Lookup& lookUp(const std::string& path);
+    /// The problem of a path that was not found.
+    static std::string problemOf(const std::string& path, const Lookup& lookup);
     void checkPath(const std::string& path, TargetCheck& result);
     void checkWindowsPath(const std::string& path, const char* what, TargetCheck& result);
     void checkFileUrl(const std::string& name, TargetCheck& result);
