@@ -18,14 +18,19 @@ bool parseHandle(std::string_view text, std::uint64_t& handle) {
     return true;
 }
 
-std::string handleText(std::uint64_t handle) {
+std::size_t handleDigits(std::uint64_t handle, char* out) {
     static const char kDigits[] = "0123456789ABCDEF";
-    char buffer[17];
-    int at = 16;
-    buffer[at] = '\0';
+    char reversed[kHandleDigits];
+    std::size_t length = 0;
     do {
-        buffer[--at] = kDigits[handle & 0xF];
+        reversed[length++] = kDigits[handle & 0xF];
         handle >>= 4;
     } while (handle != 0);
-    return std::string(buffer + at);
+    for (std::size_t i = 0; i < length; ++i) out[i] = reversed[length - 1 - i];
+    return length;
+}
+
+std::string handleText(std::uint64_t handle) {
+    char digits[kHandleDigits];
+    return std::string(digits, handleDigits(handle, digits));
 }

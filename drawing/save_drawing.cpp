@@ -1,10 +1,11 @@
 // Writing a database out as a drawing document, one object at a time: nothing of the document
 // is kept but a buffer. Everything is read back through the host's public API: objects opened
-// for read (erased ones too), their whole extended data copied with extendedData(nullptr). The
-// document puts one object on a line, so that drawings diff well, written as the JSON library
-// writes a compact document (texts exact, only quotes, backslashes and control characters
-// escaped; numbers in their shortest exact form).
+// for read (erased ones too), their whole extended data lent item by item in place
+// (visitExtendedData). The document puts one object on a line, so that drawings diff well,
+// written as the JSON library writes a compact document (texts exact, only quotes,
+// backslashes and control characters escaped; numbers in their shortest exact form).
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <nlohmann/json.hpp>
@@ -20,35 +21,69 @@ namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t(64) << 10;
 
+// The document as it is made, in a buffer that goes out when a write would pass its end.
 class DocumentWriter {
 public:
-    explicit DocumentWriter(const std::function<bool(const char*, std::size_t)>& put) : mPut(put) {
-        mBuffer.reserve(kBufferBytes + 1024);
-    }
+    explicit DocumentWriter(const std::function<bool(const char*, std::size_t)>& put)
+        : mPut(put), mBuffer(new char[kBufferBytes]), mAt(mBuffer.get()), mEnd(mAt + kBufferBytes) {}
     bool stopped() const { return mStopped; }
 
     void raw(const char* text) { raw(text, std::strlen(text)); }
     void raw(const char* text, std::size_t size) {
-        mBuffer.append(text, size);
-        if (mBuffer.size() >= kBufferBytes) flush();
+        if (room(size)) {
+            std::memcpy(mAt, text, size);
+            mAt += size;
+            return;
+        }
+        // Longer than the buffer: on as it is, after what the buffer holds.
+        flush();
+        if (!mStopped && !mPut(text, size)) mStopped = true;
     }
     /// A JSON text; false, with nothing written, when `text` is not UTF-8.
-    bool text(const char* text) {
-        if (!appendJsonText(mBuffer, text, std::strlen(text), NotUtf8::kRefuse)) return false;
-        if (mBuffer.size() >= kBufferBytes) flush();
+    bool text(const char* text) { return this->text(text, std::strlen(text)); }
+    bool text(const char* text, std::size_t size) {
+        if (room(jsonTextRoom(size))) {
+            char* const end = writeJsonText(mAt, text, size);
+            if (end == nullptr) return false;
+            mAt = end;
+            return true;
+        }
+        std::string long_;
+        if (!appendJsonText(long_, text, size, NotUtf8::kRefuse)) return false;
+        raw(long_.data(), long_.size());
         return true;
     }
-    void integer(long long value) { raw(std::to_string(value).c_str()); }
+    void integer(long long value) {
+        char digits[24];
+        char* at = digits + sizeof digits;
+        unsigned long long magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        do {
+            *--at = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) *--at = '-';
+        raw(at, static_cast<std::size_t>(digits + sizeof digits - at));
+    }
     void real(double value) { raw(nlohmann::json(value).dump().c_str()); }
 
     void flush() {
-        if (!mStopped && !mBuffer.empty() && !mPut(mBuffer.data(), mBuffer.size())) mStopped = true;
-        mBuffer.clear();
+        const auto size = static_cast<std::size_t>(mAt - mBuffer.get());
+        if (!mStopped && size > 0 && !mPut(mBuffer.get(), size)) mStopped = true;
+        mAt = mBuffer.get();
     }
 
 private:
+    // Whether the buffer has room for `bytes` more, once it has gone out if it must.
+    bool room(std::size_t bytes) {
+        if (static_cast<std::size_t>(mEnd - mAt) >= bytes) return true;
+        flush();
+        return static_cast<std::size_t>(mEnd - mAt) >= bytes;
+    }
+
     const std::function<bool(const char*, std::size_t)>& mPut;
-    std::string mBuffer;
+    std::unique_ptr<char[]> mBuffer;
+    char* mAt;
+    char* mEnd;
     bool mStopped = false;
 };
 
@@ -59,40 +94,62 @@ DrawingFileResult failure(const std::string& target, const std::string& place, c
     return result;
 }
 
-// The [code, value] pairs of a host list; false at a code that extended data cannot hold or at
-// a text that is not UTF-8, with `badCode` the code (0 for the text).
-bool writePairs(DocumentWriter& out, const ResultBuffer* list, int& badCode) {
-    out.raw("[");
-    for (const ResultBuffer* item = list; item != nullptr; item = item->next) {
-        out.raw(item == list ? "[" : ",[");
-        out.integer(item->type);
-        out.raw(",");
-        switch (OxXd::valueTypeOf(item->type)) {
+// Writes the member "extendedData" of an object, its [code, value] pairs lent item by item, when
+// it has any; the first code extended data cannot hold, or a text that is not UTF-8 (code 0),
+// ends it, and is kept.
+class PairWriter {
+public:
+    explicit PairWriter(DocumentWriter& out) : mOut(out) {}
+    bool good() const { return mGood; }
+    int badCode() const { return mBadCode; }
+
+    static void visit(const ResultBuffer& item, void* self) { static_cast<PairWriter*>(self)->pair(item); }
+    /// Closes the array, when there was any item.
+    void end() {
+        if (!mFirst) mOut.raw("]", 1);
+    }
+
+private:
+    void pair(const ResultBuffer& item) {
+        if (!mGood) return;
+        if (mFirst) mOut.raw(",\"extendedData\":[[");
+        else mOut.raw(",[", 2);
+        mFirst = false;
+        mOut.integer(item.type);
+        mOut.raw(",", 1);
+        switch (OxXd::valueTypeOf(item.type)) {
         case OxXd::ValueType::kText:
-            if (!out.text(item->value.text != nullptr ? item->value.text : "")) {
-                badCode = 0;
-                return false;
+            if (!mOut.text(item.value.text != nullptr ? item.value.text : "")) {
+                mGood = false;
+                mBadCode = 0;
+                return;
             }
             break;
         case OxXd::ValueType::kPoint:
-            out.raw("[");
-            out.real(item->value.point[0]);
-            out.raw(",");
-            out.real(item->value.point[1]);
-            out.raw(",");
-            out.real(item->value.point[2]);
-            out.raw("]");
+            mOut.raw("[", 1);
+            mOut.real(item.value.point[0]);
+            mOut.raw(",", 1);
+            mOut.real(item.value.point[1]);
+            mOut.raw(",", 1);
+            mOut.real(item.value.point[2]);
+            mOut.raw("]", 1);
             break;
-        case OxXd::ValueType::kReal: out.real(item->value.real); break;
-        case OxXd::ValueType::kInt16: out.integer(item->value.int16); break;
-        case OxXd::ValueType::kInt32: out.integer(item->value.int32); break;
-        case OxXd::ValueType::kNone: badCode = item->type; return false;
+        case OxXd::ValueType::kReal: mOut.real(item.value.real); break;
+        case OxXd::ValueType::kInt16: mOut.integer(item.value.int16); break;
+        case OxXd::ValueType::kInt32: mOut.integer(item.value.int32); break;
+        case OxXd::ValueType::kNone:
+            mGood = false;
+            mBadCode = item.type;
+            return;
         }
-        out.raw("]");
+        mOut.raw("]", 1);
     }
-    out.raw("]");
-    return true;
-}
+
+    DocumentWriter& mOut;
+    bool mFirst = true;
+    bool mGood = true;
+    int mBadCode = 0;
+};
 
 // The handle of the object a block reference shows, when it is of `db`.
 bool handleOfBlock(const OxDbDatabase& db, OxDbObjectId block, std::uint64_t& handle) {
@@ -104,49 +161,43 @@ bool handleOfBlock(const OxDbDatabase& db, OxDbObjectId block, std::uint64_t& ha
 }
 
 DrawingFileResult writeObject(DocumentWriter& out, const OxDbDatabase& db, std::int32_t i, const std::string& target) {
-    const std::string place = "objects[" + std::to_string(i) + "]";
+    // Where a failure is, made only for one.
+    auto place = [i] { return "objects[" + std::to_string(i) + "]"; };
     OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
     if (open.status() != Orma::eOk)
-        return failure(target, place, std::string("cannot be opened for read: ") + Orma::statusName(open.status()));
+        return failure(target, place(), std::string("cannot be opened for read: ") + Orma::statusName(open.status()));
     OxDbObject* object = open.object();
     const std::uint64_t handle = object->handle();
-    const std::string named = place + " (handle " + handleText(handle) + ")";
+    auto named = [&] { return place() + " (handle " + handleText(handle) + ")"; };
+    static const char kNotUtf8[] = "a text is not UTF-8, so it cannot be written to a drawing file";
     out.raw(i == 0 ? "\n    {\"handle\":" : ",\n    {\"handle\":");
-    out.text(handleText(handle).c_str());
+    char digits[kHandleDigits];
+    out.text(digits, handleDigits(handle, digits));
     out.raw(",\"class\":");
-    if (!out.text(object->isA()->name()))
-        return failure(target, named, "a text is not UTF-8, so it cannot be written to a drawing file");
+    if (!out.text(object->isA()->name())) return failure(target, named(), kNotUtf8);
     if (const OxDbBlockTableRecord* definition = open.as<OxDbBlockTableRecord>()) {
         if (definition->name()[0] != '\0') {
             out.raw(",\"name\":");
-            if (!out.text(definition->name()))
-                return failure(target, named, "a text is not UTF-8, so it cannot be written to a drawing file");
+            if (!out.text(definition->name())) return failure(target, named(), kNotUtf8);
         }
     }
     if (const OxDbBlockReference* reference = open.as<OxDbBlockReference>()) {
         if (!reference->blockTableRecord().isNull()) {
             std::uint64_t block = 0;
             if (!handleOfBlock(db, reference->blockTableRecord(), block))
-                return failure(target, named, "the block reference shows an object outside this drawing");
+                return failure(target, named(), "the block reference shows an object outside this drawing");
             out.raw(",\"block\":");
-            out.text(handleText(block).c_str());
+            out.text(digits, handleDigits(block, digits));
         }
     }
     if (object->isErased()) out.raw(",\"erased\":true");
-    ResultBuffer* xdata = object->extendedData(nullptr);
-    // A copy the host could not make is not an object without extended data.
-    if (xdata == nullptr && oxdbExtendedDataOutOfMemory()) throw std::bad_alloc();
-    if (xdata != nullptr) {
-        out.raw(",\"extendedData\":");
-        int badCode = 0;
-        const bool good = writePairs(out, xdata, badCode);
-        oxutRelRb(xdata);
-        if (!good && badCode == 0)
-            return failure(target, named, "a text is not UTF-8, so it cannot be written to a drawing file");
-        if (!good)
-            return failure(target, named,
-                           "extended data holds code " + std::to_string(badCode) + ", which a drawing file cannot carry");
-    }
+    PairWriter pairs(out);
+    object->visitExtendedData(&PairWriter::visit, &pairs);
+    if (!pairs.good() && pairs.badCode() == 0) return failure(target, named(), kNotUtf8);
+    if (!pairs.good())
+        return failure(target, named(),
+                       "extended data holds code " + std::to_string(pairs.badCode()) + ", which a drawing file cannot carry");
+    pairs.end();
     out.raw("}");
     return DrawingFileResult();
 }

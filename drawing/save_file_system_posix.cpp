@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -346,16 +347,41 @@ void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::
     closedir(folder);
 }
 
+namespace {
+
+// Asks the system to start writing what `fd` holds to the disk, a few MiB at a time as a large
+// file is written, so that the disk works while the rest is made and the fsync at the end
+// waits for little. Only a start: durability is still the fsync's. Where the system cannot,
+// nothing happens.
+void startWriteback(int fd, std::uint64_t written, std::uint64_t& sent) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+    constexpr std::uint64_t kStep = std::uint64_t(4) << 20;
+    if (written - sent < kStep) return;
+    sync_file_range(fd, static_cast<off_t>(sent), static_cast<off_t>(written - sent), SYNC_FILE_RANGE_WRITE);
+    sent = written;
+#else
+    (void)fd, (void)written, (void)sent;
+#endif
+}
+
+}  // namespace
+
 ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, SaveClock::time_point,
                           bool replaceExisting, std::string& problem) {
     TemporaryFile temporary;
     if (!temporary.create(target, problem) || !giveAttributes(temporary, target, problem))
         return ReplaceResult::kFailed;
     const int fd = temporary.fd();
-    auto writeSome = [fd](const char* data, std::size_t size, std::string& error) -> std::size_t {
+    // The bytes written, and those of them already on their way to the disk.
+    std::uint64_t written = 0, sent = 0;
+    auto writeSome = [fd, &written, &sent](const char* data, std::size_t size, std::string& error) -> std::size_t {
         for (;;) {
             const ssize_t n = write(fd, data, size);
-            if (n > 0) return static_cast<std::size_t>(n);
+            if (n > 0) {
+                written += static_cast<std::uint64_t>(n);
+                startWriteback(fd, written, sent);
+                return static_cast<std::size_t>(n);
+            }
             if (n < 0 && errno == EINTR) continue;
             error = errorText(n < 0 ? errno : EIO);
             return 0;

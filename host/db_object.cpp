@@ -288,6 +288,31 @@ ResultBuffer* OxDbObject::extendedData(const char* appName) const {
     return head;
 }
 
+bool OxDbObject::visitExtendedData(void (*visit)(const ResultBuffer& item, void* context), void* context) const {
+    if (!isReadEnabled()) return false;
+    ResultBuffer item{};
+    for (const Section section : Sections(state(*this).xdata)) {
+        const unsigned char* at = section.begin + sizeof(SectionHeader);
+        for (std::uint32_t i = 0; i < section.header.numItems; ++i) {
+            item.type = readAt<std::int16_t>(at);
+            at += sizeof item.type;
+            const OxXd::ValueType type = OxXd::valueTypeOf(item.type);
+            if (type == OxXd::ValueType::kText) {
+                const std::uint16_t length = readAt<std::uint16_t>(at);
+                at += sizeof length;
+                // The stored text keeps its zero, so it is lent as it lies.
+                item.value.text = const_cast<char*>(reinterpret_cast<const char*>(at));
+                at += length + 1;
+            } else {
+                std::memcpy(&item.value, at, storedValueBytes(type));
+                at += storedValueBytes(type);
+            }
+            visit(item, context);
+        }
+    }
+    return true;
+}
+
 Orma::ErrorStatus OxDbObject::setExtendedData(const ResultBuffer* list) {
     if (!list) return Orma::eInvalidInput;
     if (!isWriteEnabled()) return Orma::eNotOpenForWrite;

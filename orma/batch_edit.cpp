@@ -35,6 +35,18 @@ void BatchEdit::failed(Orma::ErrorStatus status, std::uint64_t handle, bool read
     mFailedReading = reading;
 }
 
+bool BatchEdit::store(const OpenedObject& open, std::uint64_t handle, OxDbHyperlinkCollection& links) {
+    Orma::ErrorStatus status = open.status();
+    if (status == Orma::eOk) status = mExtension.setHyperlinkCollection(open.object(), &links);
+    if (status != Orma::eOk) {
+        failed(status, handle, false);
+        return false;
+    }
+    mReport.stored += links.count();
+    ++mStoredObjects;
+    return true;
+}
+
 void BatchEdit::readFailed(Orma::ErrorStatus status, std::uint64_t handle) { failed(status, handle, true); }
 
 bool BatchEdit::readOwn(const OpenedObject& open, std::uint64_t handle, std::vector<HyperlinkTexts>& links) {
@@ -65,18 +77,25 @@ int BatchEdit::finish(const std::function<void(JsonWriter& out)>& writeMembers,
     mReport.saved = toSave;  // what is printed says so only once the save succeeded
     if (!storedAll()) mReport.stored = 0;
 
-    std::string output;
+    const int exitCode = storedAll() ? exitWhenStored : kExitUnsuccessful;
     if (mJson) {
-        JsonWriter out(output);
-        beginStoreDocument(out, mReport, 0);
-        writeMembers(out);
-        endStoreDocument(out, mReport);
-    } else if (!storedAll()) {
+        // In pieces: the document of a run that changes a large drawing is long.
+        JsonPieces document;
+        {
+            JsonWriter out(document);
+            beginStoreDocument(out, mReport, 0);
+            writeMembers(out);
+            endStoreDocument(out, mReport);
+        }
+        return mSession.saveAndPrint(toSave, document, exitCode);
+    }
+    std::string output;
+    if (!storedAll()) {
         output = (mFailedReading ? readRefusal(mReport.status, mFailedObject)
                                  : storeRefusal(mReport.status, mFailedObject)) +
                  "; " + printablePath(mFile) + " not written\n";
     } else {
         output = summary();
     }
-    return mSession.saveAndPrint(toSave, output, storedAll() ? exitWhenStored : kExitUnsuccessful);
+    return mSession.saveAndPrint(toSave, output, exitCode);
 }

@@ -52,6 +52,8 @@ public:
     /// hyperlinks as stored. False, with the object noted as the one whose store failed, when
     /// the open or the store failed.
     bool store(const OpenedObject& open, std::uint64_t handle, const std::vector<HyperlinkTexts>& links);
+    /// The same for the hyperlinks of `links`, a collection the module made, stored as it is.
+    bool store(const OpenedObject& open, std::uint64_t handle, OxDbHyperlinkCollection& links);
     /// Notes the failed read of the object `handle` (a read before storeEach()).
     void readFailed(Orma::ErrorStatus status, std::uint64_t handle);
 

@@ -1,5 +1,7 @@
 #include "edit_session.h"
 
+#include "json_writer.h"
+
 #include <cstdio>
 
 #include "drawing_access.h"
@@ -46,5 +48,11 @@ bool EditSession::commit() {
 int EditSession::saveAndPrint(bool save, const std::string& output, int exitCode) {
     if (save && !commit()) return kExitUsage;
     std::fputs(output.c_str(), stdout);
+    return exitCode;
+}
+
+int EditSession::saveAndPrint(bool save, const JsonPieces& output, int exitCode) {
+    if (save && !commit()) return kExitUsage;
+    output.print(stdout);
     return exitCode;
 }

@@ -11,6 +11,8 @@
 
 #include "host/database.h"
 
+class JsonPieces;
+
 class EditSession {
 public:
     EditSession();
@@ -32,6 +34,8 @@ public:
     /// standard output. The output is made before, since once the drawing is saved nothing may
     /// fail. `exitCode`, or the usage status when the save failed (nothing is printed then).
     int saveAndPrint(bool save, const std::string& output, int exitCode);
+    /// The same for a document in pieces.
+    int saveAndPrint(bool save, const JsonPieces& output, int exitCode);
 
 private:
     struct State;

@@ -265,6 +265,13 @@ Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject
     return status;
 }
 
+Orma::ErrorStatus readOwnCollection(OxDbEntityHyperlinkPE& extension, OxDbObject* object, OwnedCollection& links) {
+    OxDbHyperlinkCollection* collection = nullptr;
+    const Orma::ErrorStatus status = extension.getHyperlinkCollection(object, collection, false, true);
+    links.reset(collection);
+    return status;
+}
+
 Orma::ErrorStatus eachObjectsHyperlinks(
     OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress* progress, std::uint64_t& failedHandle,
     const std::function<void(const OxDbObject& object, std::vector<HyperlinkTexts>& links)>& onObject) {

@@ -129,6 +129,13 @@ Orma::ErrorStatus testHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
 Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
                                     std::vector<HyperlinkTexts>& links);
 
+/// A collection the module handed out, deleted with its owner.
+using OwnedCollection = std::unique_ptr<OxDbHyperlinkCollection>;
+/// The own hyperlinks of `object`, read as readOwnHyperlinks reads them, as the module's
+/// collection, for a command that changes them in place (through the hyperlinks' setters) and
+/// stores the same collection back; null when the read made none. The read's status.
+Orma::ErrorStatus readOwnCollection(OxDbEntityHyperlinkPE& extension, OxDbObject* object, OwnedCollection& links);
+
 /// The own hyperlinks of one object, as readOwnHyperlinks gives them.
 struct ObjectHyperlinks {
     OxDbObjectId id;

@@ -113,12 +113,18 @@ JsonWriter& JsonWriter::integer(std::int64_t value) {
 
 JsonWriter& JsonWriter::json(const JsonPieces& value) {
     beforeValue();
-    for (const std::string& piece : value.mPieces) {
-        if (piece.size() > static_cast<std::size_t>(mEnd - mAt)) flush();
-        // A piece longer than the buffer goes straight to where the buffer goes.
-        if (piece.size() > static_cast<std::size_t>(mEnd - mAt)) write(piece.data(), piece.size());
-        else put(piece.data(), piece.size());
-    }
+    // Straight to where the buffer goes, after what it holds.
+    flush();
+    for (const std::string& piece : value.mPieces) write(piece.data(), piece.size());
+    return *this;
+}
+
+JsonWriter& JsonWriter::json(JsonPieces&& value) {
+    if (mPieces == nullptr) return json(static_cast<const JsonPieces&>(value));
+    beforeValue();
+    flush();
+    for (std::string& piece : value.mPieces) mPieces->mPieces.push_back(std::move(piece));
+    value.mPieces.clear();
     return *this;
 }
 

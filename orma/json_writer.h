@@ -42,6 +42,12 @@ private:
 /// length the document gives before it), kept in the pieces the writer gave it, so that a long
 /// one is never copied as it grows.
 class JsonPieces {
+public:
+    /// Writes the pieces to `out`, in order.
+    void print(std::FILE* out) const {
+        for (const std::string& piece : mPieces) std::fwrite(piece.data(), 1, piece.size(), out);
+    }
+
 private:
     friend class JsonWriter;
     std::deque<std::string> mPieces;
@@ -86,6 +92,8 @@ public:
     JsonWriter& null();
     /// A value written already as JSON by another writer, whose writer has ended, as it is.
     JsonWriter& json(const JsonPieces& value);
+    /// The same, its pieces taken over (no copy) where this writer writes pieces too.
+    JsonWriter& json(JsonPieces&& value);
 
     /// Ends the document with a line break and flushes it; every object and array is closed.
     void endDocument();

@@ -18,7 +18,7 @@ bool TextRule::set(MatchMode mode, const std::string& from, const std::string& t
     }
 }
 
-bool TextRule::apply(const std::string& text, std::string& result) const {
+bool TextRule::apply(std::string_view text, std::string& result) const {
     switch (mMode) {
     case MatchMode::kWhole:
         if (text != mFrom) return false;
@@ -26,7 +26,7 @@ bool TextRule::apply(const std::string& text, std::string& result) const {
         return true;
     case MatchMode::kPrefix:
         if (text.compare(0, mFrom.size(), mFrom) != 0) return false;
-        result = mTo + text.substr(mFrom.size());
+        result.assign(mTo).append(text.substr(mFrom.size()));
         return true;
     case MatchMode::kRegex: {
         std::size_t matches = 0;

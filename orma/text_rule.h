@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pattern/pattern.h"
 
@@ -23,7 +24,7 @@ public:
     /// replacement made (it may equal `text`): a whole match becomes --to; a matched start is
     /// replaced by --to; with kRegex every match is replaced by --to, in which $1, $& and the
     /// like name the match. Throws std::bad_alloc only.
-    bool apply(const std::string& text, std::string& result) const;
+    bool apply(std::string_view text, std::string& result) const;
 
 private:
     MatchMode mMode = MatchMode::kWhole;

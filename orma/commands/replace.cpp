@@ -10,6 +10,7 @@
 // The document: {"status", "statusName", "stored", "saved", "file", "dryRun", "matched",
 // "changed", "objects", "failedObject" (the handle of the object whose read or store failed, or
 // null), "changes": [{"handle", "index", "field", "old", "new"}], "messages"}.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,14 @@ namespace {
 
 struct FieldOfLink {
     const char* name;  // as changes name it
-    std::string HyperlinkTexts::*text;
+    const char* (OxDbHyperlink::*text)() const;
+    void (OxDbHyperlink::*setText)(const char* text);
 };
 
 const FieldOfLink kFields[] = {
-    {"name", &HyperlinkTexts::name},
-    {"description", &HyperlinkTexts::description},
-    {"subLocation", &HyperlinkTexts::subLocation},
+    {"name", &OxDbHyperlink::name, &OxDbHyperlink::setName},
+    {"description", &OxDbHyperlink::description, &OxDbHyperlink::setDescription},
+    {"subLocation", &OxDbHyperlink::subLocation, &OxDbHyperlink::setSubLocation},
 };
 
 // The fields the command's --field chooses; false for a value it does not know.
@@ -65,46 +67,123 @@ struct FieldChange {
     std::string after;
 };
 
-// What the rule makes of the drawing's hyperlinks, before anything is stored.
+// What the rule makes of the drawing's hyperlinks. With --json the changes are written as
+// they are found, into the pieces of the document's "changes"; else they are kept for the table.
 struct Plan {
-    std::int32_t matched = 0;  // hyperlinks with a field the rule matched
-    std::int32_t changed = 0;  // of those, hyperlinks that a replacement changed
-    std::vector<FieldChange> changes;
-    std::vector<ObjectHyperlinks> objects;  // those with a changed hyperlink, with their new ones
-    std::string refusal;                    // why the run cannot be made, when it cannot
+    explicit Plan(bool json) : changesJson(json ? new JsonWriter(changesPieces) : nullptr) {
+        if (changesJson) changesJson->beginArray();
+    }
+    /// Forgets every change, as a plan that has found none.
+    void clear() {
+        const bool json = changesJson != nullptr;
+        changesJson.reset();
+        changesPieces = JsonPieces();
+        changes.clear();
+        matched = changed = 0;
+        changedObjects = 0;
+        refusal.clear();
+        if (json) {
+            changesJson.reset(new JsonWriter(changesPieces));
+            changesJson->beginArray();
+        }
+    }
+    /// Ends what the plan writes; the pieces are the document's "changes" from then on.
+    void end() {
+        if (!changesJson) return;
+        changesJson->endArray();
+        changesJson->flush();
+    }
+    void add(FieldChange change) {
+        if (!changesJson) {
+            changes.push_back(std::move(change));
+            return;
+        }
+        static const JsonKey kHandle("handle"), kIndex("index"), kField("field"), kOld("old"), kNew("new");
+        char digits[kHandleDigits];
+        JsonWriter& out = *changesJson;
+        out.beginObject();
+        out.key(kHandle).text(digits, handleDigits(change.handle, digits));
+        out.key(kIndex).integer(change.index);
+        out.key(kField).text(change.field);
+        out.key(kOld).text(change.before);
+        out.key(kNew).text(change.after);
+        out.endObject();
+    }
+
+    std::int32_t matched = 0;         // hyperlinks with a field the rule matched
+    std::int32_t changed = 0;         // of those, hyperlinks that a replacement changed
+    std::size_t changedObjects = 0;   // objects with a changed hyperlink
+    std::vector<FieldChange> changes; // without --json
+    JsonPieces changesPieces;         // with --json
+    std::unique_ptr<JsonWriter> changesJson;
+    std::string refusal;              // why the run cannot be made, when it cannot
 };
 
-// Applies the rule to every chosen field of every hyperlink.
-void planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields,
-                 std::vector<ObjectHyperlinks>& objects, Plan& plan) {
-    for (ObjectHyperlinks& object : objects) {
-        bool objectChanged = false;
-        for (std::size_t index = 0; index < object.links.size(); ++index) {
-            HyperlinkTexts& link = object.links[index];
-            bool matched = false, changed = false;
-            for (const FieldOfLink& field : fields) {
-                std::string& text = link.*field.text;
-                std::string result;
-                if (!rule.apply(text, result)) continue;
-                matched = true;
-                if (result == text) continue;
-                changed = true;
-                plan.changes.push_back(
-                    FieldChange{object.handle, static_cast<std::int32_t>(index), field.name, text, result});
-                text = std::move(result);
-            }
-            if (matched) ++plan.matched;
-            if (!changed) continue;
-            ++plan.changed;
-            objectChanged = true;
-            if (!link.hasText() && plan.refusal.empty())
-                plan.refusal = "the run would leave hyperlink " + std::to_string(index) + " of object " +
-                               handleText(object.handle) +
-                               " without any text, and a hyperlink without text is not stored (orma remove "
-                               "takes a hyperlink away)";
+// Applies the rule to every chosen field of every hyperlink of `links`, the own hyperlinks of
+// the object `handle`, changing them in place; whether any changed.
+bool planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields, std::uint64_t handle,
+                 OxDbHyperlinkCollection& links, Plan& plan) {
+    bool objectChanged = false;
+    std::string result;
+    for (std::int32_t index = 0; index < links.count(); ++index) {
+        OxDbHyperlink& link = *links.item(index);
+        bool matched = false, changed = false;
+        for (const FieldOfLink& field : fields) {
+            const char* const text = (link.*field.text)();
+            if (!rule.apply(text, result)) continue;
+            matched = true;
+            if (result == text) continue;
+            changed = true;
+            plan.add(FieldChange{handle, index, field.name, text, result});
+            (link.*field.setText)(result.c_str());
+            // A text the module could not copy for want of memory is left as it was.
+            if (result != (link.*field.text)()) throw std::bad_alloc();
         }
-        if (objectChanged) plan.objects.push_back(std::move(object));
+        if (matched) ++plan.matched;
+        if (!changed) continue;
+        ++plan.changed;
+        objectChanged = true;
+        if (*link.name() == '\0' && *link.description() == '\0' && *link.subLocation() == '\0' && plan.refusal.empty())
+            plan.refusal = "the run would leave hyperlink " + std::to_string(index) + " of object " + handleText(handle) +
+                           " without any text, and a hyperlink without text is not stored (orma remove "
+                           "takes a hyperlink away)";
     }
+    return objectChanged;
+}
+
+// Reads the own hyperlinks of every object of `db` that is not erased, in file order, plans the
+// changes of each, and stores each object it changes as soon as it has read it, as long as no
+// store has failed and nothing refuses the run (the plan is made whole all the same, so that
+// what a refusal or a failure says does not depend on where the stores stopped). eOk, or the
+// status of the first read that fails, with that object's handle in `failedHandle`: nothing is
+// read after it.
+Orma::ErrorStatus readPlanAndStore(OxDbEntityHyperlinkPE& extension, BatchEdit& edit, const TextRule& rule,
+                                   const std::vector<FieldOfLink>& fields, Progress& progress, Plan& plan,
+                                   std::uint64_t& failedHandle) {
+    const OxDbDatabase& db = edit.database();
+    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
+        progress.advance(static_cast<std::size_t>(i));
+        OwnedCollection links;
+        std::uint64_t handle = 0;
+        OxDbObjectId id;
+        {
+            const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+            if (open.object() == nullptr || open.object()->isErased()) continue;
+            handle = open.object()->handle();
+            id = open.object()->objectId();
+            const Orma::ErrorStatus status = readOwnCollection(extension, open.object(), links);
+            if (status != Orma::eOk) {
+                failedHandle = handle;
+                return status;
+            }
+        }
+        if (!links || links->count() == 0 || !planChanges(rule, fields, handle, *links, plan)) continue;
+        ++plan.changedObjects;
+        if (!plan.refusal.empty() || !edit.storedAll()) continue;
+        const OpenedObject open(id, OxDb::kForWrite);
+        edit.store(open, handle, *links);
+    }
+    return Orma::eOk;
 }
 
 // The table of field changes: handle, index, field, old, new.
@@ -138,26 +217,22 @@ public:
         const OxDbDatabase& db = edit.database();
         const std::size_t total = static_cast<std::size_t>(db.numObjects());
         edit.keepMessages(total);
-        Plan plan;
-        std::vector<ObjectHyperlinks> objects;
+        Plan plan(mJson);
         std::uint64_t failedRead = 0;
         Orma::ErrorStatus status;
         {
             Progress progress("replace: reading", total, mJson);
-            status = readEveryObject(*context.extension, db, progress, objects, failedRead);
+            status = readPlanAndStore(*context.extension, edit, rule, fields, progress, plan, failedRead);
         }
         if (status != Orma::eOk) {
+            // A drawing that cannot be read whole is not changed at all, nor is a plan shown:
+            // what was stored of it stays unsaved.
+            plan.clear();
             edit.readFailed(status, failedRead);
-        } else {
-            planChanges(rule, fields, objects, plan);
-            if (!plan.refusal.empty()) return usageError(plan.refusal + "; " + printablePath(mFile) + " not written");
-            edit.storeEach("replace: storing", plan.objects.size(), [&](std::size_t i) {
-                const ObjectHyperlinks& object = plan.objects[i];
-                const OpenedObject open(object.id, OxDb::kForWrite);
-                edit.store(open, object.handle, object.links);
-                return true;
-            });
+        } else if (!plan.refusal.empty()) {
+            return usageError(plan.refusal + "; " + printablePath(mFile) + " not written");
         }
+        plan.end();
         return edit.finish([&](JsonWriter& out) { writeMembers(out, plan, edit); },
                            [&] { return summary(plan, edit); },
                            plan.matched > 0 ? kExitSuccess : kExitUnsuccessful);
@@ -178,31 +253,21 @@ private:
         addWaitOption(command, mWaitSeconds);
     }
 
-    void writeMembers(JsonWriter& out, const Plan& plan, const BatchEdit& edit) const {
+    void writeMembers(JsonWriter& out, Plan& plan, const BatchEdit& edit) const {
         out.key("dryRun").boolean(mDryRun);
         out.key("matched").integer(plan.matched);
         out.key("changed").integer(plan.changed);
         out.key("objects").integer(edit.storedObjects());
         out.key("failedObject");
         writeHandleOrNull(out, edit.failedObject());
-        out.key("changes").beginArray();
-        for (const FieldChange& change : plan.changes) {
-            out.beginObject();
-            out.key("handle").text(handleText(change.handle));
-            out.key("index").integer(change.index);
-            out.key("field").text(change.field);
-            out.key("old").text(change.before);
-            out.key("new").text(change.after);
-            out.endObject();
-        }
-        out.endArray();
+        out.key("changes").json(std::move(plan.changesPieces));
     }
 
     std::string summary(const Plan& plan, const BatchEdit& edit) const {
         const std::string file = printablePath(mFile);
         std::string output = fieldChangesTable(plan.changes);
         const std::string changedText = plural(static_cast<std::size_t>(plan.changed), "hyperlink", "hyperlinks");
-        const std::string onObjects = plural(plan.objects.size(), "object", "objects");
+        const std::string onObjects = plural(plan.changedObjects, "object", "objects");
         const std::string matched = " (" + std::to_string(plan.matched) + " matched)";
         if (plan.matched == 0)
             output += "no hyperlink matched; " + file + " not written\n";

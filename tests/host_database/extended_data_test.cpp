@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,51 @@ TEST_F(XdataTest, ReadGivesAFreshCopyEachTime) {
     oxutRelRb(first->next->next);
     first->next->next = nullptr;
     EXPECT_EQ(stored("A"), (Lines{"1001 A", "1000 text", "1070 5"}));
+}
+
+// Lent in place, the items are those a copy of every application gives, in the same order;
+// an object that is not open lends none.
+TEST_F(XdataTest, VisitLendsWhatACopyGives) {
+    const double point[3] = {1.5, -2, 1e300};
+    struct Case {
+        const char* name;
+        OwnedList data;
+    };
+    Case cases[] = {
+        {"none", OwnedList(nullptr)},
+        {"texts", build(1001, "A", 1000, "text", 1002, "{", 1000, "", 1002, "}")},
+        {"every_kind", build(1001, "A", 1010, point, 1040, 0.25, 1070, -7, 1071, INT_MAX, 1005, "1F")},
+        {"applications", build(1001, "A", 1000, "a1", 1001, "B", 1001, "C", 1000, "c1", 1000, "c2")},
+    };
+    for (Case& c : cases) {
+        const FailureContext context(c.name);
+        if (c.data) set(c.data);
+        // The nodes lent are kept as they are, and described once the visit is over.
+        std::vector<ResultBuffer> items;
+        items.reserve(16);
+        std::int64_t made = 0;
+        {
+            const AllocationWatch watch;
+            EXPECT_TRUE(line->visitExtendedData(
+                [](const ResultBuffer& item, void* context) {
+                    static_cast<std::vector<ResultBuffer>*>(context)->push_back(item);
+                },
+                &items));
+            made = watch.counts().blocks();
+        }
+        EXPECT_EQ(made, 0) << "the visit allocates nothing";
+        Lines visited;
+        for (const ResultBuffer& item : items) {
+            EXPECT_EQ(item.next, nullptr);
+            visited.push_back(describe(&item).front());
+        }
+        EXPECT_EQ(visited, stored());
+    }
+    ASSERT_EQ(line->close(), Orma::eOk);
+    bool lent = false;
+    EXPECT_FALSE(line->visitExtendedData([](const ResultBuffer&, void* context) { *static_cast<bool*>(context) = true; },
+                                         &lent));
+    EXPECT_FALSE(lent);
 }
 
 TEST_F(XdataTest, ReplacesOneApplicationAndKeepsTheOthersInOrder) {

@@ -51,6 +51,12 @@ public:
     /// (oxdbExtendedDataOutOfMemory tells the last apart). A null `appName` copies the data of
     /// every application, in order. The caller releases the copy with oxutRelRb.
     ResultBuffer* extendedData(const char* appName) const;
+    /// Each item of the object's extended data, of every application in order (those
+    /// extendedData(nullptr) copies), lent to `visit` one at a time with `context`, without a
+    /// copy: the node is the object's for the call (its `next` null), its text valid until the
+    /// object's extended data next changes. Nothing is allocated. False, with no item lent,
+    /// when the object is not open.
+    bool visitExtendedData(void (*visit)(const ResultBuffer& item, void* context), void* context) const;
     /// For each 1001 item in `list`, replaces that application's data by the items that follow
     /// it up to the next 1001 item; a 1001 item alone removes it. Needs write (eNotOpenForWrite),
     /// a list that starts with a 1001 item and holds only known codes with values
