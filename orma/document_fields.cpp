@@ -15,6 +15,10 @@ void writeMessages(JsonWriter& out, const std::vector<std::string>& messages) {
 }
 
 void writeHandleOrNull(JsonWriter& out, std::uint64_t handle) {
-    if (handle != 0) out.text(handleText(handle));
-    else out.null();
+    if (handle == 0) {
+        out.null();
+        return;
+    }
+    char digits[kHandleDigits];
+    out.text(digits, handleDigits(handle, digits));
 }

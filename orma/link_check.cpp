@@ -19,8 +19,8 @@
 namespace fs = std::filesystem;
 
 void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
-                     TargetChecker& checker, Progress* progress, const std::function<void(const CheckedLink&)>& onLink,
-                     std::vector<UnreadObject>& unread) {
+                     const std::vector<OxDbObjectId>& ids, TargetChecker& checker, Progress* progress,
+                     const std::function<void(const CheckedLink&)>& onLink, std::vector<UnreadObject>& unread) {
     Selection one;
     one.singleObject = true;
     one.ids.resize(1);
@@ -30,7 +30,7 @@ void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
     for (std::size_t done = 0; done < handles.size(); ++done) {
         if (progress != nullptr) progress->advance(done);
         const std::uint64_t handle = handles[done];
-        one.ids[0] = db.objectIdForHandle(handle);
+        one.ids[0] = ids.empty() ? db.objectIdForHandle(handle) : ids[done];
         const Orma::ErrorStatus status = readHyperlinks(extension, one, false, false, listing);
         if (status != Orma::eOk) {
             UnreadObject object;
@@ -51,7 +51,7 @@ void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
                      TargetChecker& checker, Progress* progress) {
     LinkCheck check;
-    eachCheckedLink(extension, db, handles, checker, progress, [&](const CheckedLink& link) {
+    eachCheckedLink(extension, db, handles, {}, checker, progress, [&](const CheckedLink& link) {
         check.links.push_back(link);
         if (link.target.verdict == TargetVerdict::kBroken) ++check.broken;
         if (link.target.verdict == TargetVerdict::kNotChecked) ++check.notChecked;
@@ -60,21 +60,31 @@ LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 }
 
 bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
-                     std::vector<std::uint64_t>& handles, std::string& message) {
+                     std::vector<std::uint64_t>& handles, std::vector<OxDbObjectId>& ids, std::string& message) {
     handles.clear();
+    ids.clear();
     for (const std::string& text : texts) {
         OxDbObjectId id;
         std::uint64_t handle = 0;
         if (!resolveHandle(db, file, text, id, message) || !parseHandle(text, handle)) return false;
         handles.push_back(handle);
+        ids.push_back(id);
     }
     if (texts.empty()) {
         for (const OxDbObjectId id : liveEntities(db)) {
             const OpenedObject open(id, OxDb::kForRead);
-            if (open.object() != nullptr) handles.push_back(open.object()->handle());
+            if (open.object() == nullptr) continue;
+            handles.push_back(open.object()->handle());
+            ids.push_back(id);
         }
     }
     return true;
+}
+
+bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
+                     std::vector<std::uint64_t>& handles, std::string& message) {
+    std::vector<OxDbObjectId> ids;
+    return selectedHandles(db, file, texts, handles, ids, message);
 }
 
 std::string checkSummary(const LinkCheck& check) {

@@ -68,10 +68,12 @@ LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 
 /// The same check, for output that streams: `onLink` gets each link as it is checked, in the
 /// order checkLinks keeps them, lent for the call only (one object is filled anew for each);
-/// the objects whose read did not complete are appended to `unread`. Nothing is kept.
+/// the objects whose read did not complete are appended to `unread`. Nothing is kept. `ids`,
+/// when not empty, holds the ids of the objects of `handles` (selectedHandles gives them), so
+/// that they need not be found by handle.
 void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, const std::vector<std::uint64_t>& handles,
-                     TargetChecker& checker, Progress* progress, const std::function<void(const CheckedLink&)>& onLink,
-                     std::vector<UnreadObject>& unread);
+                     const std::vector<OxDbObjectId>& ids, TargetChecker& checker, Progress* progress,
+                     const std::function<void(const CheckedLink&)>& onLink, std::vector<UnreadObject>& unread);
 
 /// The handles a check reads: those of `texts` in the order given (a handle given twice is read
 /// twice), or, when there are none, those of every entity of `db` that is not erased, in file
@@ -79,6 +81,9 @@ void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 /// loaded from `file`.
 bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
                      std::vector<std::uint64_t>& handles, std::string& message);
+/// The same, with the ids of those objects in `ids`, in the same order.
+bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
+                     std::vector<std::uint64_t>& handles, std::vector<OxDbObjectId>& ids, std::string& message);
 
 /// "28 hyperlinks checked: 11 broken, 4 not checked here; 5 web addresses online (2 from the
 /// cache); the read of 1 object did not complete" (each part after the first only when it is

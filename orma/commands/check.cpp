@@ -136,15 +136,16 @@ public:
         std::unique_ptr<OxDbDatabase> db;
         if (!loadOrComplain(mFile, db)) return kExitUsage;
         std::vector<std::uint64_t> handles;
+        std::vector<OxDbObjectId> ids;
         std::string message;
-        if (!selectedHandles(*db, mFile, mHandles, handles, message)) return usageError(message);
+        if (!selectedHandles(*db, mFile, mHandles, handles, ids, message)) return usageError(message);
         TargetCheckOptions targetOptions;
         OnlineTargetOptions onlineOptions;
         if (!linkCheckOptionsFor(mFile, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
         targetOptions.hrefs = false;  // no page links to them
 
         TargetChecker checker(targetOptions);
-        if (mJson && !mSettings.online) return checkIntoDocument(*context.extension, *db, handles, checker);
+        if (mJson && !mSettings.online) return checkIntoDocument(*context.extension, *db, handles, ids, checker);
         LinkCheck check;
         {
             // With --json the document's "objects" says which reads failed; the module's fixed
@@ -164,7 +165,8 @@ private:
     // The offline check with --json: each link written as it is checked, into the text of the
     // document's "links", which goes out after the counts that come before it.
     int checkIntoDocument(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db,
-                          const std::vector<std::uint64_t>& handles, TargetChecker& checker) {
+                          const std::vector<std::uint64_t>& handles, const std::vector<OxDbObjectId>& ids,
+                          TargetChecker& checker) {
         JsonPieces links;
         std::size_t checked = 0, broken = 0;
         std::vector<UnreadObject> unread;
@@ -173,7 +175,7 @@ private:
             out.beginArray();
             ModuleMessages printed(ModuleMessages::forCommand(true, Progress::wouldShow(handles.size(), true)));
             Progress progress("check", handles.size(), true);
-            eachCheckedLink(extension, db, handles, checker, &progress, [&](const CheckedLink& link) {
+            eachCheckedLink(extension, db, handles, ids, checker, &progress, [&](const CheckedLink& link) {
                 ++checked;
                 if (link.target.broken()) ++broken;
                 writeLink(out, link);

@@ -36,8 +36,9 @@ private:
         mListing.forEachRow([&](const HyperlinkRowView& row) {
             out.beginObject();
             if (row.handle != 0) {
-                out.key(kHandle).text(handleText(row.handle));
-                out.key(kReadFrom).text(handleText(row.readFrom));
+                char digits[kHandleDigits];
+                out.key(kHandle).text(digits, handleDigits(row.handle, digits));
+                out.key(kReadFrom).text(digits, handleDigits(row.readFrom, digits));
                 out.key(kIndex).integer(row.index);
                 out.key(kClass).text(row.objectClass);
             } else {
