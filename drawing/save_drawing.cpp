@@ -115,8 +115,16 @@ private:
         if (mFirst) mOut.raw(",\"extendedData\":[[");
         else mOut.raw(",[", 2);
         mFirst = false;
-        mOut.integer(item.type);
-        mOut.raw(",", 1);
+        // Extended data's codes have four digits: written at once, with the comma after.
+        if (item.type >= 1000 && item.type <= 9999) {
+            const int code = item.type;
+            const char digits[5] = {static_cast<char>('0' + code / 1000), static_cast<char>('0' + code / 100 % 10),
+                                    static_cast<char>('0' + code / 10 % 10), static_cast<char>('0' + code % 10), ','};
+            mOut.raw(digits, sizeof digits);
+        } else {
+            mOut.integer(item.type);
+            mOut.raw(",", 1);
+        }
         switch (OxXd::valueTypeOf(item.type)) {
         case OxXd::ValueType::kText:
             if (!mOut.text(item.value.text != nullptr ? item.value.text : "")) {

@@ -93,20 +93,20 @@ struct Plan {
         changesJson->endArray();
         changesJson->flush();
     }
-    void add(FieldChange change) {
+    void add(std::uint64_t handle, std::int32_t index, const char* field, const char* before, const std::string& after) {
         if (!changesJson) {
-            changes.push_back(std::move(change));
+            changes.push_back(FieldChange{handle, index, field, before, after});
             return;
         }
         static const JsonKey kHandle("handle"), kIndex("index"), kField("field"), kOld("old"), kNew("new");
         char digits[kHandleDigits];
         JsonWriter& out = *changesJson;
         out.beginObject();
-        out.key(kHandle).text(digits, handleDigits(change.handle, digits));
-        out.key(kIndex).integer(change.index);
-        out.key(kField).text(change.field);
-        out.key(kOld).text(change.before);
-        out.key(kNew).text(change.after);
+        out.key(kHandle).text(digits, handleDigits(handle, digits));
+        out.key(kIndex).integer(index);
+        out.key(kField).text(field);
+        out.key(kOld).text(before);
+        out.key(kNew).text(after);
         out.endObject();
     }
 
@@ -134,7 +134,7 @@ bool planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields, s
             matched = true;
             if (result == text) continue;
             changed = true;
-            plan.add(FieldChange{handle, index, field.name, text, result});
+            plan.add(handle, index, field.name, text, result);
             (link.*field.setText)(result.c_str());
             // A text the module could not copy for want of memory is left as it was.
             if (result != (link.*field.text)()) throw std::bad_alloc();
