@@ -25,14 +25,17 @@
 #include "json_writer.h"
 #include "link_check.h"
 #include "module_messages.h"
+#include "plural.h"
+#include "project_run.h"
 #include "status_text.h"
 #include "table.h"
 
 namespace {
 
-void writeDocument(std::FILE* file, const LinkCheck& check) {
+void writeDocument(std::FILE* file, const LinkCheck& check, const DrawingPart& part) {
     JsonWriter out(file);
     out.beginObject();
+    if (part.jsonLine) out.key("file").text(part.file);
     out.key("status").integer(static_cast<std::int32_t>(check.status()));
     out.key("checked").integer(static_cast<std::int64_t>(check.links.size()));
     out.key("broken").integer(static_cast<std::int64_t>(check.broken));
@@ -82,7 +85,7 @@ void writeDocument(std::FILE* file, const LinkCheck& check) {
     out.endObject().endDocument();
 }
 
-void printLines(std::FILE* out, const LinkCheck& check) {
+void printLines(std::FILE* out, const LinkCheck& check, const DrawingPart& part) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(check.links.size());
     for (const CheckedLink& link : check.links) {
@@ -96,16 +99,16 @@ void printLines(std::FILE* out, const LinkCheck& check) {
     std::vector<std::string> header = {"handle", "class", "block", "read from", "target", "kind"};
     if (check.online) header.push_back("response");
     header.push_back("problem");
-    printTable(out, header, cells, "");
+    printTable(out, header, cells, "", part.inProject ? part.file : std::string());
 
-    std::fprintf(out, "%s\n", checkSummary(check).c_str());
+    std::fprintf(out, "%s\n", projectLine(part, checkSummary(check)).c_str());
     if (check.unread.empty()) return;
 
     std::vector<std::vector<std::string>> unread;
     for (const UnreadObject& object : check.unread)
         unread.push_back({handleCell(object.handle), object.objectClass.empty() ? "?" : object.objectClass,
                           statusText(object.status)});
-    std::fprintf(out, "\nobjects whose read did not complete:\n");
+    std::fprintf(out, "\n%s\n", projectLine(part, "objects whose read did not complete:").c_str());
     printTable(out, {"handle", "class", "status"}, unread, "  ");
 }
 
@@ -117,42 +120,61 @@ public:
                   "the broken ones") {}
 
     int run(const CommandContext& context) override {
+        ProjectShape shape;
+        shape.command = "check";
+        shape.takesHandles = true;
+        shape.json = mJson;
+        shape.figures = [](const ProjectTotals& totals) {
+            return plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " read, " +
+                   plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " checked, " +
+                   std::to_string(totals.sum.broken) + " broken";
+        };
+        return runOverDrawings(mProject, shape, [&](const DrawingPart& part) { return checkDrawing(context, part); });
+    }
+
+private:
+    int checkDrawing(const CommandContext& context, const DrawingPart& part) {
+        const std::string& file = part.file;
         std::unique_ptr<OxDbDatabase> db;
-        if (!loadOrComplain(mFile, db)) return kExitUsage;
+        if (!loadOrComplain(file, db)) return kExitUsage;
         std::vector<std::uint64_t> handles;
         std::string message;
-        if (!selectedHandles(*db, mFile, mHandles, handles, message)) return usageError(message);
+        if (!selectedHandles(*db, file, part.handles, handles, message)) return usageError(message);
         TargetCheckOptions targetOptions;
         OnlineTargetOptions onlineOptions;
-        if (!linkCheckOptionsFor(mFile, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
+        if (!linkCheckOptionsFor(file, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
 
+        const bool json = mJson || part.jsonLine;
         TargetChecker checker(targetOptions);
         LinkCheck check;
         {
             // With --json the document's "objects" says which reads failed; the module's fixed
             // texts about them would add nothing, and standard error stays quiet. The messages go
             // out after the progress line is gone (declared first, they end last).
-            ModuleMessages printed(ModuleMessages::forCommand(mJson, Progress::wouldShow(handles.size(), mJson)));
-            Progress progress("check", handles.size(), mJson);
+            ModuleMessages printed(ModuleMessages::forCommand(json, Progress::wouldShow(handles.size(), json)));
+            Progress progress("check", handles.size(), json);
             check = checkLinks(*context.extension, *db, handles, checker, &progress);
         }
-        if (mSettings.online && !checkOnline(check, onlineOptions, mJson, message)) return usageError(message);
-        if (mJson) writeDocument(stdout, check);
-        else printLines(stdout, check);
+        if (mSettings.online && !checkOnline(check, onlineOptions, json, message)) return usageError(message);
+        if (json) writeDocument(stdout, check, part);
+        else printLines(stdout, check, part);
+        DrawingFigures figures;
+        figures.objects = static_cast<std::int64_t>(handles.size());
+        figures.hyperlinks = static_cast<std::int64_t>(check.links.size());
+        figures.broken = static_cast<std::int64_t>(check.broken);
+        reportFigures(figures);
         return check.clean() ? kExitSuccess : kExitUnsuccessful;
     }
 
-private:
     void addOptions(CLI::App& command) override {
-        addDrawingFile(command, mFile);
-        command.add_option("handles", mHandles,
-                            "Handles of the objects to check, in order (default: every entity that is not erased)");
+        addProjectOptions(command, mProject,
+                          "Drawing files and folders; or one drawing file and the handles of the objects to check, in "
+                          "order (default: every entity that is not erased)");
         addLinkCheckOptions(command, mSettings);
         addJsonFlag(command, mJson);
     }
 
-    std::string mFile;
-    std::vector<std::string> mHandles;
+    ProjectOptions mProject;
     LinkCheckSettings mSettings;
     bool mJson = false;
 };
