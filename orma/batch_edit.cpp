@@ -68,7 +68,7 @@ int BatchEdit::finish(const std::function<void(JsonWriter& out)>& writeMembers,
     std::string output;
     if (mJson) {
         JsonWriter out(output);
-        beginStoreDocument(out, mReport, 0);
+        beginStoreDocument(out, mReport, 0, mFileFirst);
         writeMembers(out);
         endStoreDocument(out, mReport);
     } else if (!storedAll()) {

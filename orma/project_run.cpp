@@ -117,7 +117,8 @@ void writeAll(std::FILE* stream, const std::string& bytes) {
 void setProgramArguments(const std::vector<std::string>& arguments) { gProgramArguments = arguments; }
 
 void addProjectOptions(CLI::App& command, ProjectOptions& options, const char* pathsHelp) {
-    command.add_option("paths", options.paths, pathsHelp)->required();
+    // Named "file" as the one drawing file of the commands that take one.
+    command.add_option("file", options.paths, pathsHelp)->required();
     command.add_option("--include", options.search.include,
                        "Which files of a folder are drawings, by a glob on their names (default: *.json); repeatable");
     command.add_option("--jobs", options.jobs, "How many drawings are worked on at once (default: the number of cores)")
