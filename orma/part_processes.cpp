@@ -96,7 +96,8 @@ PartProcesses::~PartProcesses() {
 
 std::size_t PartProcesses::running() const { return m->running.size(); }
 
-bool PartProcesses::start(std::size_t index, const std::string& file, std::string& error) {
+bool PartProcesses::start(std::size_t index, const std::string& file, const std::vector<std::string>&,
+                          std::string& error) {
     (void)file;
     int pipes[kStreams][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
     for (auto& pipe : pipes)
@@ -306,7 +307,8 @@ PartProcesses::~PartProcesses() {
 
 std::size_t PartProcesses::running() const { return m->running.size(); }
 
-bool PartProcesses::start(std::size_t index, const std::string& file, std::string& error) {
+bool PartProcesses::start(std::size_t index, const std::string& file, const std::vector<std::string>& extra,
+                          std::string& error) {
     Running part;
     part.index = index;
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -335,8 +337,10 @@ bool PartProcesses::start(std::size_t index, const std::string& file, std::strin
     while (at < arguments.size() && arguments[at] != "--") ++at;
     const std::string figures =
         std::to_string(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(part.files[2])));
-    arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at),
-                     {std::string(kPartFileOption) + "=" + file, std::string(kPartFiguresOption) + "=" + figures});
+    std::vector<std::string> own = {std::string(kPartFileOption) + "=" + file,
+                                    std::string(kPartFiguresOption) + "=" + figures};
+    own.insert(own.end(), extra.begin(), extra.end());
+    arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at), own.begin(), own.end());
     std::wstring commandLine = quoted(m->program);
     for (const std::string& argument : arguments) commandLine += L" " + quoted(wide(argument));
 

@@ -24,6 +24,7 @@
 /// figures, as a part started by CreateProcess is given them.
 constexpr const char* kPartFileOption = "--project-part";
 constexpr const char* kPartFiguresOption = "--project-figures";
+constexpr const char* kPartFirstPassOption = "--project-first-pass";
 
 /// What a part left when it ended.
 struct EndedPart {
@@ -47,9 +48,9 @@ public:
     PartProcesses(const PartProcesses&) = delete;
     PartProcesses& operator=(const PartProcesses&) = delete;
 
-    /// Starts the part of `index`, whose drawing is `file`. False, with a message, when no
-    /// process can be started.
-    bool start(std::size_t index, const std::string& file, std::string& error);
+    /// Starts the part of `index`, whose drawing is `file`. On Windows the part is also given
+    /// `extra` arguments. False, with a message, when no process can be started.
+    bool start(std::size_t index, const std::string& file, const std::vector<std::string>& extra, std::string& error);
     /// How many parts run.
     std::size_t running() const;
     /// Waits for a running part to end and gives what it left; false when none runs.

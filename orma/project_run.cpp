@@ -128,6 +128,7 @@ void addProjectOptions(CLI::App& command, ProjectOptions& options, const char* p
     // How orma started again for one drawing of a project is told its drawing (Windows).
     command.add_option(kPartFileOption, options.partFile)->group("");
     command.add_option(kPartFiguresOption, options.partFigures)->group("");
+    command.add_flag(kPartFirstPassOption, options.partFirstPass)->group("");
 }
 
 std::string projectLine(const DrawingPart& part, const std::string& line) {
@@ -135,6 +136,43 @@ std::string projectLine(const DrawingPart& part, const std::string& line) {
 }
 
 void reportFigures(const DrawingFigures& figures) { reportPartFigures(figuresText(figures)); }
+
+namespace {
+
+// One pass over `drawings`: each worked on in a part of its own, at most `jobs` at once and
+// `window` past the next one to hand over; `ended` is given each part as it ends, in order.
+void runPass(const std::vector<std::string>& drawings, std::size_t jobs, const std::vector<std::string>& extra,
+             const std::function<int(std::size_t index)>& runPart, const std::function<void(EndedPart&)>& ended) {
+    PartProcesses parts(runPart, gProgramArguments);
+    const std::size_t window = jobs * kWindowPerJob;
+    std::map<std::size_t, EndedPart> waiting;  // those ended before the next to hand over
+    std::size_t next = 0;                      // the next to start
+    std::size_t head = 0;                      // the next to hand over
+    while (head < drawings.size()) {
+        while (parts.running() < jobs && next < drawings.size() && next - head < window) {
+            std::string error;
+            if (!parts.start(next, drawings[next], extra, error)) {
+                EndedPart notStarted;
+                notStarted.index = next;
+                notStarted.exitCode = kExitUsage;
+                notStarted.err = "orma: " + printablePath(drawings[next]) + ": " + error + "\n";
+                waiting.emplace(next, std::move(notStarted));
+            }
+            ++next;
+        }
+        if (waiting.count(head) == 0) {
+            EndedPart part;
+            if (parts.waitAny(part)) waiting.emplace(part.index, std::move(part));
+        }
+        for (auto it = waiting.find(head); it != waiting.end(); it = waiting.find(head)) {
+            ended(it->second);
+            waiting.erase(it);
+            ++head;
+        }
+    }
+}
+
+}  // namespace
 
 int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
                     const std::function<int(const DrawingPart& part)>& work) {
@@ -147,6 +185,7 @@ int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
         part.file = options.partFile;
         part.inProject = true;
         part.jsonLine = options.jsonLines || shape.json;
+        part.firstPass = options.partFirstPass;
         return work(part);
     }
 
@@ -172,6 +211,36 @@ int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
         return totals.failed.empty() ? kExitUnsuccessful : kExitUsage;
     }
 
+    const bool jsonLine = options.jsonLines || shape.json;
+    const std::size_t jobs =
+        std::min({options.jobs == 0 ? coresAvailable() : options.jobs, PartProcesses::maxAtOnce(), drawings.size()});
+    const auto runPart = [&](bool firstPass) {
+        return [&, firstPass](std::size_t index) {
+            DrawingPart part;
+            part.file = drawings[index];
+            part.inProject = true;
+            part.jsonLine = jsonLine;
+            part.firstPass = firstPass;
+            return work(part);
+        };
+    };
+
+    std::vector<std::string> extra;
+    if (shape.gather) {
+        DrawingsProgress progress(shape.command, drawings.size(), jsonLine);
+        std::size_t done = 0;
+        runPass(drawings, jobs, {kPartFirstPassOption}, runPart(true), [&](EndedPart& part) {
+            std::size_t from = 0;
+            for (std::size_t end = part.out.find('\n'); end != std::string::npos; end = part.out.find('\n', from)) {
+                shape.gather(part.out.substr(from, end - from));
+                from = end + 1;
+            }
+            progress.draw(++done);
+        });
+        progress.erase();
+        if (shape.between && !shape.between(extra)) return kExitUsage;
+    }
+
 #if defined(_WIN32)
     // The parts' output is relayed as they wrote it, their line ends included.
     std::fflush(stdout);
@@ -180,71 +249,32 @@ int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     writeAll(stdout, shape.before);
-
-    const bool jsonLine = options.jsonLines || shape.json;
-    PartProcesses parts(
-        [&](std::size_t index) {
-            DrawingPart part;
-            part.file = drawings[index];
-            part.inProject = true;
-            part.jsonLine = jsonLine;
-            return work(part);
-        },
-        gProgramArguments);
-    const std::size_t jobs =
-        std::min({options.jobs == 0 ? coresAvailable() : options.jobs, PartProcesses::maxAtOnce(), drawings.size()});
-    const std::size_t window = jobs * kWindowPerJob;
     const auto& failed = shape.failed ? shape.failed : defaultFailed;
-
     DrawingsProgress progress(shape.command, drawings.size(), jsonLine);
-    std::map<std::size_t, EndedPart> ended;  // those ended before the next to print
-    std::size_t next = 0;                    // the next to start
-    std::size_t head = 0;                    // the next to print
-    while (head < drawings.size()) {
-        while (parts.running() < jobs && next < drawings.size() && next - head < window) {
-            std::string error;
-            if (!parts.start(next, drawings[next], error)) {
-                EndedPart notStarted;
-                notStarted.index = next;
-                notStarted.exitCode = kExitUsage;
-                notStarted.err = "orma: " + printablePath(drawings[next]) + ": " + error + "\n";
-                ended.emplace(next, std::move(notStarted));
-            }
-            ++next;
+    runPass(drawings, jobs, extra, runPart(false), [&](EndedPart& part) {
+        const std::string& file = drawings[part.index];
+        DrawingFigures figures;
+        const bool counted = parseFigures(part.figures, figures);
+        progress.erase();
+        writeAll(stdout, part.out);
+        std::fflush(stdout);
+        writeAll(stderr, part.err);
+        if (part.signal != 0)
+            std::fprintf(stderr, "orma: %s: its work was ended by signal %d\n", printablePath(file).c_str(), part.signal);
+        ++totals.drawings;
+        if (counted) {
+            totals.sum.objects += figures.objects;
+            totals.sum.hyperlinks += figures.hyperlinks;
+            totals.sum.changed += figures.changed;
+            totals.sum.broken += figures.broken;
+            totals.sum.matched += figures.matched;
+            if (figures.saved) ++totals.saved;
+            if (figures.matched == 0) ++totals.withoutMatch;
         }
-        if (ended.count(head) == 0) {
-            EndedPart part;
-            if (parts.waitAny(part)) ended.emplace(part.index, std::move(part));
-        }
-        for (auto it = ended.find(head); it != ended.end(); it = ended.find(head)) {
-            EndedPart& part = it->second;
-            const std::string& file = drawings[head];
-            DrawingFigures figures;
-            const bool counted = parseFigures(part.figures, figures);
-            progress.erase();
-            writeAll(stdout, part.out);
-            std::fflush(stdout);
-            writeAll(stderr, part.err);
-            if (part.signal != 0)
-                std::fprintf(stderr, "orma: %s: its work was ended by signal %d\n", printablePath(file).c_str(),
-                             part.signal);
-            ++totals.drawings;
-            if (counted) {
-                totals.sum.objects += figures.objects;
-                totals.sum.hyperlinks += figures.hyperlinks;
-                totals.sum.changed += figures.changed;
-                totals.sum.broken += figures.broken;
-                totals.sum.matched += figures.matched;
-                if (figures.saved) ++totals.saved;
-                if (figures.matched == 0) ++totals.withoutMatch;
-            }
-            if (part.exitCode == kExitUnsuccessful) ++totals.unsuccessful;
-            if (part.signal != 0 || part.exitCode > kExitUsage || failed(part.exitCode, figures)) totals.failed.push_back(file);
-            ended.erase(it);
-            ++head;
-            progress.draw(head);
-        }
-    }
+        if (part.exitCode == kExitUnsuccessful) ++totals.unsuccessful;
+        if (part.signal != 0 || part.exitCode > kExitUsage || failed(part.exitCode, figures)) totals.failed.push_back(file);
+        progress.draw(totals.drawings);
+    });
     progress.erase();
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", summaryLine(shape, totals).c_str());

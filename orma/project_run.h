@@ -42,6 +42,7 @@ struct ProjectOptions {
     bool jsonLines = false;
     std::string partFile;            // a part started by CreateProcess: its drawing
     std::string partFigures;         // and where it reports its figures
+    bool partFirstPass = false;      // and that it runs in the first pass
 };
 
 /// Adds the paths (required, `pathsHelp` their help), --include, --jobs and --json-lines, and
@@ -58,6 +59,9 @@ struct DrawingPart {
     bool inProject = false;
     /// The document is one line that starts with "file" (--json-lines, or --json in a project).
     bool jsonLine = false;
+    /// The first of two passes (ProjectShape::gather): what the work writes on standard output
+    /// is for the project run, not for the user.
+    bool firstPass = false;
 };
 
 /// `line` as a project prints it for `part`: "DRAWING: line" in a project, else as it is.
@@ -103,6 +107,16 @@ struct ProjectShape {
     std::function<int(const ProjectTotals&)> exitCode;
     /// Whether the output is JSON (no progress line then).
     bool json = false;
+    /// A first pass, for a command whose drawings need something found over all of them (the
+    /// online check asks each distinct address once in all): when set, every drawing's work
+    /// runs first with DrawingPart::firstPass, and each line it writes on standard output is
+    /// given to `gather`, in the drawings' order (what it writes on standard error and its exit
+    /// status are left to the second pass, which meets them again). Then `between` runs once,
+    /// in orma's own process, before the second pass, the one that prints; it sets the
+    /// arguments a part started by CreateProcess is given in the second pass. False from it
+    /// ends the run with exit status 2 (it printed why).
+    std::function<void(const std::string& line)> gather;
+    std::function<bool(std::vector<std::string>& partArguments)> between;
 };
 
 /// Runs `work` on the drawings `options` names, as the header says; the exit status.
