@@ -72,7 +72,7 @@ int BatchEdit::finish(const std::function<void(JsonWriter& out)>& writeMembers,
         writeMembers(out);
         endStoreDocument(out, mReport);
     } else if (!storedAll()) {
-        output = (mFailedReading ? readRefusal(mReport.status, mFailedObject)
+        output = mLineStart + (mFailedReading ? readRefusal(mReport.status, mFailedObject)
                                  : storeRefusal(mReport.status, mFailedObject)) +
                  "; " + printablePath(mFile) + " not written\n";
     } else {

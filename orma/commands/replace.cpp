@@ -165,6 +165,7 @@ private:
         const bool json = mJson || part.jsonLine;
         BatchEdit edit(*context.extension, mFile, mWaitSeconds, mDryRun, json);
         if (part.jsonLine) edit.writeFileFirst();
+        if (part.inProject) edit.startLinesWith(projectLine(part, ""));
         if (!edit.begin()) return kExitUsage;
         const OxDbDatabase& db = edit.database();
         const std::size_t total = static_cast<std::size_t>(db.numObjects());
@@ -259,15 +260,16 @@ private:
         const std::string changedText = plural(static_cast<std::size_t>(plan.changed), "hyperlink", "hyperlinks");
         const std::string onObjects = plural(plan.objects.size(), "object", "objects");
         const std::string matched = " (" + std::to_string(plan.matched) + " matched)";
+        std::string line;
         if (plan.matched == 0)
-            output += "no hyperlink matched; " + file + " not written\n";
+            line = "no hyperlink matched; " + file + " not written";
         else if (mDryRun)
-            output += changedText + " would change on " + onObjects + matched + "; dry run, " + file + " not written\n";
+            line = changedText + " would change on " + onObjects + matched + "; dry run, " + file + " not written";
         else if (edit.report().saved)
-            output += changedText + " changed on " + onObjects + matched + "; saved " + file + "\n";
+            line = changedText + " changed on " + onObjects + matched + "; saved " + file;
         else
-            output += std::to_string(plan.matched) + " matched, none changed; " + file + " not written\n";
-        return output;
+            line = std::to_string(plan.matched) + " matched, none changed; " + file + " not written";
+        return output + projectLine(*mPart, line) + "\n";
     }
 
     ProjectOptions mProject;
