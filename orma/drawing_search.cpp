@@ -231,3 +231,8 @@ bool isFolder(const std::string& path) {
     std::error_code error;
     return fs::is_directory(pathOf(path), error);
 }
+
+bool pathExists(const std::string& path) {
+    std::error_code error;
+    return fs::symlink_status(pathOf(path), error).type() != fs::file_type::not_found && !error;
+}

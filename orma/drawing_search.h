@@ -58,3 +58,5 @@ FoundDrawings findDrawings(const std::vector<std::string>& paths, const DrawingS
 
 /// Whether `path` names a folder (links followed).
 bool isFolder(const std::string& path);
+/// Whether `path` names anything (a link to nothing too).
+bool pathExists(const std::string& path);

@@ -11,7 +11,6 @@
 #include <io.h>
 #endif
 
-#include "drawing/handle_text.h"
 #include "exit_status.h"
 #include "part_processes.h"
 #include "plural.h"
@@ -99,12 +98,10 @@ std::string summaryLine(const ProjectShape& shape, const ProjectTotals& totals) 
     return line;
 }
 
-// Whether the arguments after the first are all handles.
-bool allHandles(const std::vector<std::string>& paths) {
-    for (std::size_t i = 1; i < paths.size(); ++i) {
-        std::uint64_t handle = 0;
-        if (!parseHandle(paths[i], handle)) return false;
-    }
+// Whether the arguments after the first are handles: none of them names a file or a folder.
+bool handlesAfterTheFirst(const std::vector<std::string>& paths) {
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        if (pathExists(paths[i])) return false;
     return true;
 }
 
@@ -190,7 +187,7 @@ int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
     }
 
     const std::vector<std::string>& paths = options.paths;
-    if (!paths.empty() && !isFolder(paths[0]) && (paths.size() == 1 || (shape.takesHandles && allHandles(paths)))) {
+    if (!paths.empty() && !isFolder(paths[0]) && (paths.size() == 1 || (shape.takesHandles && handlesAfterTheFirst(paths)))) {
         DrawingPart part;
         part.file = paths[0];
         part.handles.assign(paths.begin() + 1, paths.end());

@@ -6,8 +6,9 @@
 //
 // One drawing file given alone runs as the command always ran, in orma's own process, and
 // prints what it always printed; with --json-lines its document is one line that starts with
-// its "file". With several paths, or a folder, every argument is a path (a command that takes
-// handles takes them after one file given alone only) and:
+// its "file". A command that takes handles takes them after one drawing file: the arguments
+// after it are handles unless one of them names a file or folder that exists. With several
+// paths, or a folder first, every argument is a path and:
 // - each drawing's output is the command's output for it, with a "drawing" column in front of
 //   its tables and its other lines starting with the drawing's name ("plans/a.json: ..."); with
 //   --json or --json-lines, one JSON document per line, {"file": ..., then what the document of

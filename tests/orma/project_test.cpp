@@ -311,8 +311,11 @@ TEST_F(ProjectRuns, ReplaceReportsAWriteProtectedDrawingAndSavesTheOthers) {
 // exist, and a file that is not a drawing given among others. A folder with no drawing in it
 // is an answer that is no success.
 TEST_F(ProjectRuns, PathsThatCannotBeReadFailAndTheRestIsDone) {
-    const std::string a = copyFixture("sample.json");
-    const ChildResult run = orma({"count", a, mScratch + "/no-such-folder"});
+    fs::create_directories(mScratch + "/one");
+    const std::string a = mScratch + "/one/sample.json";
+    ASSERT_TRUE(writeBytes(a, readBytes(fixturePath("sample.json"))));
+    // After a folder every argument is a path, one that names nothing too.
+    const ChildResult run = orma({"count", mScratch + "/one", mScratch + "/no-such-folder"});
     EXPECT_EQ(run.exitCode, 2) << describeRun(run);
     EXPECT_EQ(run.out, a + ": count: 4 (4 objects)\n");
     EXPECT_EQ(run.err, "orma: " + mScratch + "/no-such-folder: no such file or folder\norma count: 1 drawing: "
@@ -323,10 +326,14 @@ TEST_F(ProjectRuns, PathsThatCannotBeReadFailAndTheRestIsDone) {
     EXPECT_EQ(empty.out, "");
     EXPECT_EQ(empty.err, "orma count: no drawing found in the paths given\n");
     // --include chooses the files of a folder by their names.
-    writeScratch("links.drawing", readBytes(a));
-    const ChildResult included = orma({"count", mScratch, "--include", "*.drawing"});
+    writeScratch("one/links.drawing", readBytes(a));
+    const ChildResult included = orma({"count", mScratch + "/one", "--include", "*.drawing"});
     EXPECT_EQ(included.exitCode, 0) << describeRun(included);
-    EXPECT_EQ(included.out, mScratch + "/links.drawing: count: 4 (4 objects)\n");
+    EXPECT_EQ(included.out, mScratch + "/one/links.drawing: count: 4 (4 objects)\n");
+    // After one drawing file, arguments that name nothing are handles, as they always were.
+    const ChildResult handles = orma({"count", a, "no-such-drawing.json"});
+    EXPECT_EQ(handles.exitCode, 2) << describeRun(handles);
+    EXPECT_EQ(handles.err, "orma: \"no-such-drawing.json\" is not a handle (a non-zero hexadecimal number)\n");
 }
 
 }  // namespace
