@@ -93,12 +93,12 @@ protected:
 // hidden names and names the globs do not match are passed over; paths given come in the order
 // given, and a file given is taken whatever its name.
 TEST_F(DrawingSearchTest, FindsDrawingsInTheOrderGivenAndInByteOrderOfNames) {
-    for (const char* name : {"plans/b.json", "plans/a.json", "plans/a/z.json", "plans/B.json", "plans/c.txt",
+    for (const char* name : {"plans/b.json", "plans/a.json", "plans/a/z.json", "plans/C.json", "plans/c.txt",
                              "plans/.hidden.json", "plans/.git/x.json", "plans/sub/deeper/d.json", "other/e.json",
                              "other/notes.md"})
         file(name);
     const FoundDrawings found = findDrawings({at("other"), at("plans"), at("other/notes.md")}, DrawingSearch());
-    EXPECT_EQ(found.drawings, all({"other/e.json", "plans/B.json", "plans/a/z.json", "plans/a.json", "plans/b.json",
+    EXPECT_EQ(found.drawings, all({"other/e.json", "plans/C.json", "plans/a/z.json", "plans/a.json", "plans/b.json",
                                   "plans/sub/deeper/d.json", "other/notes.md"}));
     EXPECT_TRUE(found.problems.empty());
 
