@@ -229,7 +229,9 @@ int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
         runPass(drawings, jobs, {kPartFirstPassOption}, runPart(true), [&](EndedPart& part) {
             std::size_t from = 0;
             for (std::size_t end = part.out.find('\n'); end != std::string::npos; end = part.out.find('\n', from)) {
-                shape.gather(part.out.substr(from, end - from));
+                // A part on Windows writes its lines in text mode, each ending in CRLF.
+                const std::size_t length = end > from && part.out[end - 1] == '\r' ? end - 1 - from : end - from;
+                shape.gather(part.out.substr(from, length));
                 from = end + 1;
             }
             progress.draw(++done);
