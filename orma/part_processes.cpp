@@ -49,7 +49,9 @@ void reportPartFigures(const std::string& figures) {
 
 bool setPartFiguresChannel(const std::string&) { return false; }
 
-std::size_t PartProcesses::maxAtOnce() { return 1024; }
+// Each part holds three pipes open in orma: at most this many stay well within the usual limit of
+// 1024 open files.
+std::size_t PartProcesses::maxAtOnce() { return 256; }
 
 namespace {
 

@@ -307,6 +307,28 @@ TEST_F(ProjectRuns, ReplaceReportsAWriteProtectedDrawingAndSavesTheOthers) {
 }
 #endif
 
+#if !defined(_WIN32)
+// On a terminal, standard error counts the drawings done, redrawn in place, and the line is
+// gone before the summary; with --json-lines nothing but the summary is written there.
+TEST_F(ProjectRuns, AProgressLineOnATerminalCountsTheDrawings) {
+    fs::create_directories(mScratch + "/plans");
+    for (const char* name : {"a.json", "b.json", "c.json"})
+        ASSERT_TRUE(writeBytes(mScratch + "/plans/" + name, readBytes(fixturePath("sample.json"))));
+    ChildOptions terminal;
+    terminal.errorOnTerminal = true;
+    const ChildResult run = orma({"count", mScratch + "/plans", "--jobs", "1"}, terminal);
+    EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+    EXPECT_NE(run.err.find("\rorma count: 1 of 3 drawings"), std::string::npos) << run.err;
+    const std::string summary = "orma count: 3 drawings: 12 objects read, 12 hyperlinks";
+    const std::size_t at = run.err.find(summary);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(at), summary + "\n") << "the summary ends what is written, on a line of its own";
+    EXPECT_EQ(run.err[at - 1], '\r') << "the progress line is erased before the summary: " << run.err;
+    const ChildResult lines = orma({"count", mScratch + "/plans", "--json-lines"}, terminal);
+    EXPECT_EQ(lines.err, summary + "\n");
+}
+#endif
+
 // What cannot be searched or read fails, named, and the rest is done: a path that does not
 // exist, and a file that is not a drawing given among others. A folder with no drawing in it
 // is an answer that is no success.
