@@ -129,7 +129,8 @@ private:
         addDrawingFile(command, mFile);
         addBaseFolder(command, mBase);
         command.add_option("handles", mHandles,
-                            "Handles of the objects to check, in order (default: every entity that is not erased)");
+                            "Handles of the objects to check, in order (default: every entity that is not erased)")
+            ->type_name("HANDLE");
         addJsonFlag(command, mJson);
     }
 

@@ -253,7 +253,9 @@ public:
 private:
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
-        command.add_option("links", mLinks, "The CSV file, as export --csv writes it")->required();
+        command.add_option("links", mLinks, "The CSV file of hyperlinks, as export --csv writes it")
+            ->required()
+            ->type_name("LINKS.csv");
         command.add_flag("--dry-run", mDryRun, "Show the changes and write nothing");
         addJsonFlag(command, mJson);
         addWaitOption(command, mWaitSeconds);

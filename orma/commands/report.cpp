@@ -136,7 +136,7 @@ private:
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
         addBaseFolder(command, mBase);
-        command.add_option("-o,--output", mOutput, "The page to write (default: standard output)");
+        command.add_option("-o,--output", mOutput, "The page to write (default: standard output)")->type_name("REPORT.html");
     }
 
     std::string mFile;
