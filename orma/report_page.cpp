@@ -25,7 +25,7 @@ std::size_t objectsWithLinks(const LinkCheck& check) {
 
 void appendCell(std::string& out, const std::string& text) {
     out += "<td>";
-    appendHtmlText(out, text);
+    appendShownText(out, text);
     out += "</td>";
 }
 
@@ -41,7 +41,7 @@ void appendCheckCell(std::string& out, const TargetCheck& target) {
     case TargetVerdict::kBroken: out += "<td class=\"broken\">broken <span>"; break;
     case TargetVerdict::kNotChecked: out += "<td class=\"unchecked\">not checked here <span>"; break;
     }
-    appendHtmlText(out, target.reason);
+    appendShownText(out, target.reason);
     out += "</span></td>";
 }
 
@@ -60,7 +60,7 @@ void appendLinkRow(std::string& out, const CheckedLink& link) {
         out += "<td><a href=\"";
         appendHtmlText(out, link.target.href);
         out += "\">";
-        appendHtmlText(out, row.name);
+        appendShownText(out, row.name);
         out += "</a></td>";
     }
     appendCell(out, row.description);
@@ -100,6 +100,8 @@ void appendHtmlText(std::string& out, const std::string& text) {
     }
 }
 
+void appendShownText(std::string& out, const std::string& text) { appendHtmlText(out, printable(text)); }
+
 std::string htmlText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -116,16 +118,16 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
     page += "'; script-src '";
     page += kReportScript_HASH;
     page += "'; base-uri 'none'; form-action 'none'\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>Hyperlinks of ";
-    appendHtmlText(page, facts.drawingName);
+    appendShownText(page, facts.drawingName);
     page += "</title>\n<style>";
     page += kReportStyle;
     page += "</style>\n</head>\n<body>\n<header>\n<h1>Hyperlinks of <bdi>";
-    appendHtmlText(page, facts.drawingName);
+    appendShownText(page, facts.drawingName);
     page += "</bdi></h1>\n<p class=\"where\">Drawing <code><bdi>";
-    appendHtmlText(page, facts.drawingPath);
+    appendShownText(page, facts.drawingPath);
     page += "</bdi></code>. Targets checked without network access: URLs by their form, local paths on this "
             "machine, relative ones from <code><bdi>";
-    appendHtmlText(page, facts.baseFolder);
+    appendShownText(page, facts.baseFolder);
     page += "</bdi></code>.</p>\n<dl class=\"counts\">\n";
     appendCount(page, "objects", "Objects", static_cast<std::size_t>(facts.objects), false);
     appendCount(page, "objects-with-links", "Objects with hyperlinks", objectsWithLinks(check), false);
