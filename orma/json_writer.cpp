@@ -1,5 +1,7 @@
 #include "json_writer.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 JsonKey::JsonKey(const char* name) : mAfterMember(",") {
@@ -53,6 +55,15 @@ JsonWriter& JsonWriter::key(const char* name, std::size_t size) {
 }
 
 JsonWriter& JsonWriter::key(const char* name) { return key(name, std::strlen(name)); }
+
+JsonWriter& JsonWriter::number(double value) {
+    if (!std::isfinite(value)) return null();
+    beforeValue();
+    char digits[32];
+    const int length = std::snprintf(digits, sizeof digits, "%.15g", value);
+    mOut->append(digits, static_cast<std::size_t>(length > 0 ? length : 0));
+    return spill();
+}
 
 JsonWriter& JsonWriter::integer(std::int64_t value) {
     beforeValue();

@@ -64,6 +64,8 @@ public:
     JsonWriter& text(const char* text) { return this->text(text, std::strlen(text)); }
     JsonWriter& text(const std::string& text) { return this->text(text.data(), text.size()); }
     JsonWriter& integer(std::int64_t value);
+    /// A number with at most 15 significant digits ("0.012"); one that is not finite as null.
+    JsonWriter& number(double value);
     JsonWriter& boolean(bool value);
     JsonWriter& null();
 

@@ -16,11 +16,16 @@ const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 // the same columns can be left alone until they come into sight.
 constexpr std::size_t kLongTable = 2000;
 
+// The objects read whose read gave hyperlinks (a row that could not be attributed counts as an
+// object of its own).
 std::size_t objectsWithLinks(const LinkCheck& check) {
-    std::unordered_set<std::uint64_t> holders;
-    for (const CheckedLink& link : check.links)
-        if (link.row.handle != 0) holders.insert(link.row.handle);
-    return holders.size();
+    std::unordered_set<std::uint64_t> readFrom;
+    std::size_t unattributed = 0;
+    for (const CheckedLink& link : check.links) {
+        if (link.row.handle != 0) readFrom.insert(link.row.readFrom);
+        else ++unattributed;
+    }
+    return readFrom.size() + unattributed;
 }
 
 void appendCell(std::string& out, const std::string& text) {
@@ -34,15 +39,27 @@ void appendCount(std::string& out, const char* id, const char* label, std::size_
     out += std::string("<dt>") + label + "</dt><dd id=\"" + id + "\">" + std::to_string(count) + "</dd></div>\n";
 }
 
-// The verdict, and for a target that is broken or not checked the reason below it.
-void appendCheckCell(std::string& out, const TargetCheck& target) {
+// The verdict, the response of an online check, and the problem or the note below them.
+void appendCheckCell(std::string& out, const CheckedLink& link) {
+    const TargetCheck& target = link.target;
     switch (target.verdict) {
-    case TargetVerdict::kOk: out += "<td class=\"ok\">ok</td>"; return;
-    case TargetVerdict::kBroken: out += "<td class=\"broken\">broken <span>"; break;
-    case TargetVerdict::kNotChecked: out += "<td class=\"unchecked\">not checked here <span>"; break;
+    case TargetVerdict::kOk: out += "<td class=\"ok\">ok"; break;
+    case TargetVerdict::kBroken: out += "<td class=\"broken\">broken"; break;
+    case TargetVerdict::kNotChecked: out += "<td class=\"unchecked\">not checked here"; break;
     }
-    appendShownText(out, target.reason);
-    out += "</span></td>";
+    const std::string response = responseCell(link);
+    if (!response.empty()) {
+        out += " <span>";
+        appendShownText(out, "response: " + response);
+        out += "</span>";
+    }
+    const std::string& text = target.broken() ? target.problem : target.note;
+    if (!text.empty()) {
+        out += " <span>";
+        appendShownText(out, text);
+        out += "</span>";
+    }
+    out += "</td>";
 }
 
 void appendLinkRow(std::string& out, const CheckedLink& link) {
@@ -66,7 +83,7 @@ void appendLinkRow(std::string& out, const CheckedLink& link) {
     appendCell(out, row.description);
     appendCell(out, row.subLocation);
     appendCell(out, row.displayString);
-    appendCheckCell(out, link.target);
+    appendCheckCell(out, link);
     out += "</tr>\n";
 }
 
@@ -125,11 +142,15 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
     appendShownText(page, facts.drawingName);
     page += "</bdi></h1>\n<p class=\"where\">Drawing <code><bdi>";
     appendShownText(page, facts.drawingPath);
-    page += "</bdi></code>. Targets checked without network access: URLs by their form, local paths on this "
-            "machine, relative ones from <code><bdi>";
+    page += check.online ? "</bdi></code>. Targets checked on this machine and web addresses over the network "
+                           "(each distinct one once); paths on this machine, relative ones from <code><bdi>"
+                         : "</bdi></code>. Targets checked without network access: URLs by their form, paths on this "
+                           "machine, relative ones from <code><bdi>";
     appendShownText(page, facts.baseFolder);
-    page += "</bdi></code>.</p>\n<dl class=\"counts\">\n";
-    appendCount(page, "objects", "Objects", static_cast<std::size_t>(facts.objects), false);
+    page += "</bdi></code>. Read: every entity that is not erased, a block reference with the block definition it "
+            "shows; the counts are of these objects and their hyperlinks, each of which is a row below.</p>\n"
+            "<dl class=\"counts\">\n";
+    appendCount(page, "objects", "Objects read", facts.objectsRead, false);
     appendCount(page, "objects-with-links", "Objects with hyperlinks", objectsWithLinks(check), false);
     appendCount(page, "links", "Hyperlinks", check.links.size(), false);
     appendCount(page, "broken", "Broken targets", check.broken, true);

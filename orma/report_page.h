@@ -6,11 +6,13 @@
 // reorder its line or that a reader cannot see (control characters, line breaks, the
 // bidirectional embeddings, overrides and isolates) written out as `orma list` writes them
 // ("\u{202e}", "\n"), then HTML-escaped. Only names of http, https, ftp, mailto and file that are
-// not broken, and local paths that were found, become links, and their hrefs are URIs as
-// uriparser read or wrote them, unchanged.
+// not broken, and local paths that were found, become links, and their hrefs hold only the
+// ASCII characters a URI may hold, the target's own. Its counts are of one scope: the objects
+// read, those of them whose read gave hyperlinks, the hyperlinks (each of them a row), the broken.
 // Threads: any; nothing is shared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -31,7 +33,7 @@ struct ReportFacts {
     std::string drawingName;  // the file's name, for the title
     std::string drawingPath;  // where it is
     std::string baseFolder;   // where relative paths were looked up
-    std::int32_t objects = 0;  // every object of the drawing
+    std::size_t objectsRead = 0;  // the objects the check read (its selection)
 };
 
 /// Writes the page of `check` to `out` as it is made.

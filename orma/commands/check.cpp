@@ -1,14 +1,19 @@
-// `orma check FILE [HANDLE ...] [--base DIR] [--json]`: which hyperlink targets of a drawing
-// lead nowhere, and on which objects. Every hyperlink of the selection (every entity that is
-// not erased when no handle is given, with the block definitions that references show) is
-// classified by its name and checked without any network access (link_check.h); objects whose
-// read the module cannot complete are listed with their status. Exit status 0 when nothing is
-// broken and every object was read, 1 otherwise, 2 for usage and file errors.
+// `orma check FILE [HANDLE ...] [--base DIR] [--map PREFIX=DIR ...] [--online ...] [--json]`:
+// which hyperlink targets of a drawing lead nowhere, and on which objects. Every hyperlink of
+// the selection (every entity that is not erased when no handle is given, with the block
+// definitions that references show) is classified by its name and checked on this machine
+// (linkcheck/target_check.h), and with --online its web address over the network
+// (linkcheck/online_targets.h); objects whose read the module cannot complete are listed with
+// their status. Exit status 0 when nothing is broken and every object was read, 1 otherwise, 2
+// for usage and file errors.
 // The readable form: the table of the hyperlinks (handle, class, block, read from, target,
-// kind, problem), a summary line, and the objects whose read failed. The document, one line
-// ending in a line break: {"status" (that of the first object whose read failed, 0 when every
-// object was read), "checked", "broken", "links": [{"handle", "readFrom", "name", "kind",
-// "problem": null or "..."}], "objects": [{"handle", "class", "status", "statusName"}]}.
+// kind, with --online the response, problem), a summary line, and the objects whose read
+// failed. The document, one line ending in a line break: {"status" (that of the first object
+// whose read failed, 0 when every object was read), "checked", "broken", "links": [{"handle",
+// "readFrom", "name", "kind", "problem": null or "...", "note": null or "...", and with
+// --online for a url checked over the network "response": null or {"status", "url",
+// "redirects", "seconds"}}], "objects": [{"handle", "class", "status", "statusName"}]}.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -24,17 +29,6 @@
 #include "table.h"
 
 namespace {
-
-// What the problem column shows for a target: its problem, "(not checked here: why)", or
-// nothing for a target that is fine.
-std::string problemCell(const TargetCheck& target) {
-    switch (target.verdict) {
-    case TargetVerdict::kOk: return std::string();
-    case TargetVerdict::kBroken: return target.reason;
-    case TargetVerdict::kNotChecked: return "(not checked here: " + target.reason + ")";
-    }
-    return std::string();
-}
 
 void writeDocument(std::FILE* file, const LinkCheck& check) {
     JsonWriter out(file);
@@ -52,8 +46,24 @@ void writeDocument(std::FILE* file, const LinkCheck& check) {
         out.key("name").text(link.row.name);
         out.key("kind").text(targetKindName(link.target.kind));
         out.key("problem");
-        if (link.target.broken()) out.text(link.target.reason);
+        if (link.target.broken()) out.text(link.target.problem);
         else out.null();
+        out.key("note");
+        if (!link.target.note.empty()) out.text(link.target.note);
+        else out.null();
+        if (link.online) {
+            out.key("response");
+            if (link.response.responded) {
+                out.beginObject();
+                out.key("status").integer(link.response.status);
+                out.key("url").text(link.response.finalUrl);
+                out.key("redirects").integer(link.response.redirects);
+                out.key("seconds").number(std::round(link.response.seconds * 1000) / 1000);
+                out.endObject();
+            } else {
+                out.null();
+            }
+        }
         out.endObject();
     }
     out.endArray();
@@ -79,9 +89,14 @@ void printLines(std::FILE* out, const LinkCheck& check) {
         const bool attributed = link.row.handle != 0;
         cells.push_back({handleCell(link.row.handle), attributed ? link.row.objectClass : "?", link.row.blockName,
                          handleCell(attributed ? link.row.readFrom : 0), link.row.name,
-                         targetKindName(link.target.kind), problemCell(link.target)});
+                         targetKindName(link.target.kind)});
+        if (check.online) cells.back().push_back(responseCell(link));
+        cells.back().push_back(problemCell(link.target));
     }
-    printTable(out, {"handle", "class", "block", "read from", "target", "kind", "problem"}, cells, "");
+    std::vector<std::string> header = {"handle", "class", "block", "read from", "target", "kind"};
+    if (check.online) header.push_back("response");
+    header.push_back("problem");
+    printTable(out, header, cells, "");
 
     std::fprintf(out, "%s\n", checkSummary(check).c_str());
     if (check.unread.empty()) return;
@@ -98,7 +113,8 @@ class CheckCommand : public Command {
 public:
     CheckCommand()
         : Command("check",
-                  "Classify and check the target of every hyperlink, without network access, and list the broken ones") {}
+                  "Classify and check the target of every hyperlink (over the network only with --online), and list "
+                  "the broken ones") {}
 
     int run(const CommandContext& context) override {
         std::unique_ptr<OxDbDatabase> db;
@@ -106,10 +122,11 @@ public:
         std::vector<std::uint64_t> handles;
         std::string message;
         if (!selectedHandles(*db, mFile, mHandles, handles, message)) return usageError(message);
-        std::string base;
-        if (!baseFolderFor(mFile, mBase, base, message)) return usageError(message);
+        TargetCheckOptions targetOptions;
+        OnlineTargetOptions onlineOptions;
+        if (!linkCheckOptionsFor(mFile, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
 
-        TargetChecker checker(base);
+        TargetChecker checker(targetOptions);
         LinkCheck check;
         {
             // With --json the document's "objects" says which reads failed; the module's fixed
@@ -119,6 +136,7 @@ public:
             Progress progress("check", handles.size(), mJson);
             check = checkLinks(*context.extension, *db, handles, checker, &progress);
         }
+        if (mSettings.online && !checkOnline(check, onlineOptions, mJson, message)) return usageError(message);
         if (mJson) writeDocument(stdout, check);
         else printLines(stdout, check);
         return check.clean() ? kExitSuccess : kExitUnsuccessful;
@@ -127,16 +145,16 @@ public:
 private:
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
-        addBaseFolder(command, mBase);
         command.add_option("handles", mHandles,
                             "Handles of the objects to check, in order (default: every entity that is not erased)")
             ->type_name("HANDLE");
+        addLinkCheckOptions(command, mSettings);
         addJsonFlag(command, mJson);
     }
 
     std::string mFile;
     std::vector<std::string> mHandles;
-    std::string mBase;  // empty: the drawing's folder
+    LinkCheckSettings mSettings;
     bool mJson = false;
 };
 

@@ -1,6 +1,7 @@
-// `orma report FILE [-o REPORT.html] [--base DIR]`: one page of a drawing's hyperlinks
-// (report_page.h), made from the same check as `orma check` (every entity that is not erased,
-// with the block definitions that references show). Without -o the page goes to standard
+// `orma report FILE [-o REPORT.html] [--base DIR] [--map PREFIX=DIR ...] [--online ...]`: one
+// page of a drawing's hyperlinks (report_page.h), made from the same check as `orma check`
+// (every entity that is not erased, with the block definitions that references show), with the
+// same options. Without -o the page goes to standard
 // output. Exit status 0 when the page is written and every object was read, 1 when it is
 // written but some object's read did not complete (the page lists them), 2 for usage and file
 // errors (an output that cannot be written, or one that is the drawing itself); a page is
@@ -102,13 +103,16 @@ public:
         std::string message;
         if (!selectedHandles(*db, mFile, {}, handles, message)) return usageError(message);
         ReportFacts facts;
-        if (!baseFolderFor(mFile, mBase, facts.baseFolder, message)) return usageError(message);
+        TargetCheckOptions targetOptions;
+        OnlineTargetOptions onlineOptions;
+        if (!linkCheckOptionsFor(mFile, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
+        facts.baseFolder = targetOptions.baseFolder;
         const fs::path drawing = fs::absolute(fs::path(mFile), error);
         facts.drawingName = drawing.filename().string();
         facts.drawingPath = drawing.string();
-        facts.objects = db->numObjects();
+        facts.objectsRead = handles.size();
 
-        TargetChecker checker(facts.baseFolder);
+        TargetChecker checker(targetOptions);
         LinkCheck check;
         {
             // The messages go out after the progress line is gone (declared first, they end last).
@@ -116,6 +120,7 @@ public:
             Progress progress("report", handles.size(), false);
             check = checkLinks(extension, *db, handles, checker, &progress);
         }
+        if (mSettings.online && !checkOnline(check, onlineOptions, false, message)) return usageError(message);
         const int exitCode = check.unread.empty() ? kExitSuccess : kExitUnsuccessful;
         if (mOutput.empty()) {
             writeReportPage(std::cout, facts, check);
@@ -135,13 +140,13 @@ public:
 private:
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
-        addBaseFolder(command, mBase);
         command.add_option("-o,--output", mOutput, "The page to write (default: standard output)")->type_name("REPORT.html");
+        addLinkCheckOptions(command, mSettings);
     }
 
     std::string mFile;
     std::string mOutput;  // empty: standard output
-    std::string mBase;    // empty: the drawing's folder
+    LinkCheckSettings mSettings;
 };
 
 }  // namespace

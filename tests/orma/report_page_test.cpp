@@ -85,7 +85,7 @@ std::string pageOf(const LinkCheck& check) {
     facts.drawingName = "<b>drawing</b>.json";
     facts.drawingPath = "/plans/<b>drawing</b>.json";
     facts.baseFolder = "/plans";
-    facts.objects = 3;
+    facts.objectsRead = 3;
     std::ostringstream out;
     writeReportPage(out, facts, check);
     return out.str();
@@ -110,8 +110,15 @@ TEST(ReportPage, DrawingTextsNeverBecomeMarkup) {
     for (const char* text : kHostileTexts) {
         const FailureContext context(text);
         EXPECT_EQ(occurrences(page, text), 0u);
-        // As the name, the description, the display text and in the problem, which names the path.
-        EXPECT_EQ(occurrences(page, htmlText(text)), 4u);
+        // As the name, the description, the display text and in the problem, which names the
+        // path (with the platform's separators: on Windows a slash of the text is a backslash).
+        std::string asPath = text;
+#if defined(_WIN32)
+        for (char& c : asPath)
+            if (c == '/') c = '\\';
+#endif
+        EXPECT_EQ(occurrences(page, htmlText(text)) + (asPath != text ? occurrences(page, htmlText(asPath)) : 0), 4u);
+        EXPECT_EQ(occurrences(page, htmlText(asPath)), asPath != text ? 1u : 4u);
     }
     EXPECT_EQ(occurrences(page, "<script"), 1u) << "the page's own script only";
     EXPECT_EQ(occurrences(page, "</script>"), 1u);
