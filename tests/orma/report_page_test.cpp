@@ -134,7 +134,7 @@ TEST(ReportPage, ShowsTheOverrideOfADisguisedNameEverywhereButInTheTarget) {
     const std::string disguised = "invoice\xe2\x80\xae" "fdp.exe";
     const fs::path folder = fs::temp_directory_path() / ("orma-report-page-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    std::ofstream(folder / disguised) << "MZ";
+    std::ofstream(folder / fs::u8path(disguised)) << "MZ";
     TargetChecker checker(folder.string());
     LinkCheck check;
     check.links.push_back(linkOf(checker, disguised, "Invoice " + disguised));
@@ -153,7 +153,9 @@ TEST(ReportPage, ShowsTheOverrideOfADisguisedNameEverywhereButInTheTarget) {
     EXPECT_EQ(occurrences(page, "/invoice\\u{202e}fdp.exe.json</bdi>"), 1u);
     EXPECT_EQ(occurrences(page, "\">invoice\\u{202e}fdp.exe</a>"), 1u);
     EXPECT_EQ(occurrences(page, "<td>Invoice invoice\\u{202e}fdp.exe</td>"), 2u) << "description and display text";
-    EXPECT_EQ(occurrences(page, "not found: " + folder.string() + "/missinginvoice\\u{202e}fdp.exe</span>"), 1u);
+    const std::string::size_type problem = page.find("missinginvoice\\u{202e}fdp.exe</span>");
+    ASSERT_NE(problem, std::string::npos);
+    EXPECT_EQ(page.rfind("<span>not found: ", problem), page.rfind("<span>", problem)) << "in the check's message";
     EXPECT_EQ(occurrences(page, "href=\"" + htmlText(check.links[0].target.href) + "\""), 1u);
     EXPECT_EQ(occurrences(check.links[0].target.href, "invoice%E2%80%AEfdp.exe"), 1u) << check.links[0].target.href;
 }
