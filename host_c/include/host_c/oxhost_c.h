@@ -164,6 +164,7 @@ OXHOST_C_API int32_t oxcObjectExtendedDataBytes(const OxcObject* object);
 OXHOST_C_API bool oxcExtendedDataOutOfMemory(void);
 OXHOST_C_API void oxcObjectSetOpenFailure(OxcObject* object, OxcStatus status);
 OXHOST_C_API void oxcObjectSetCloseFailure(OxcObject* object, OxcStatus status);
+OXHOST_C_API void oxcObjectSetExtendedDataCopyFailure(OxcObject* object, bool failing);
 OXHOST_C_API void oxcObjectOpenStats(const OxcObject* object, OxcOpenStats* stats);
 OXHOST_C_API OxcObjectId oxcBlockReferenceBlockTableRecord(const OxcObject* reference);
 OXHOST_C_API OxcStatus oxcBlockReferenceSetBlockTableRecord(OxcObject* reference, OxcObjectId id);

@@ -1,5 +1,5 @@
-// The host stand-in's test controls: failures injected into opens, closes and heap
-// allocations, the counts of an object's opens and closes, and heaps found by name. The host
+// The host stand-in's test controls: failures injected into opens, closes, copies of extended
+// data and heap allocations, the counts of an object's opens and closes, and heaps found by name. The host
 // library carries them, but no installed header declares them and no real host has them: only
 // tests and benchmarks build against this header (the target oxhost_controls).
 // Threads: as the object or heap they are given: an object on its database's thread, a heap
@@ -30,6 +30,9 @@ OXHOST_API void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status)
 OXHOST_API void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status);
 /// The counts of `object`'s opens and closes so far.
 OXHOST_API OxDbOpenStats oxdbOpenStats(const OxDbObject* object);
+/// While `failing`, every OxDbObject::extendedData call on `object` that has data to copy fails
+/// as when memory runs out: it returns null, and oxdbExtendedDataOutOfMemory then answers true.
+OXHOST_API void oxdbSetExtendedDataCopyFailure(OxDbObject* object, bool failing);
 
 /// Makes the `nth` allocMem call of `heap` from now fail (1 is the next call); with
 /// `andAllAfter`, that call and every later one fail. 0 ends injection.
