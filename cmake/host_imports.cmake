@@ -29,3 +29,11 @@ function(orma_read_host_imports file itanium_var msvc_var)
   set(${itanium_var} "${itanium}" PARENT_SCOPE)
   set(${msvc_var} "${msvc}" PARENT_SCOPE)
 endfunction()
+
+# Writes CONTENT to FILE, leaving FILE (and its time) alone when it holds that already, so that
+# what is built from it is not built again at every configure.
+function(orma_write_if_changed file content)
+  file(WRITE "${file}.new" "${content}")
+  file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${file}.new")
+endfunction()
