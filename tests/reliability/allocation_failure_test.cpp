@@ -56,6 +56,8 @@ const Links kCollectionLinks = {{"c-1", "", "", 0},      {"c-2", "D2", "", 0}, {
                                 {"c-4", "D4", "s4", 0},  {"", "D5", "", 0},    {"", "", "s6", 0},
                                 {"c-7", "", "", 0},      {"c-8", "D8", "s8", 0}};
 const Link kAdded = {"added", "Added", "here", 0};
+// A text of several kilobytes: every block that holds it is larger than the heaps' size classes.
+const Links kLongLinks = {{std::string(6000, 'L'), "", "", 0}};
 
 // The record the module's encoder writes for `links`.
 Items recordItems(const Links& links) {
@@ -86,6 +88,9 @@ public:
         collection.reset(createHyperlinkCollection());
         for (const Link& link : kCollectionLinks)
             collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
+        longCollection.reset(createHyperlinkCollection());
+        for (const Link& link : kLongLinks)
+            longCollection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
     }
 
     Items record(OxDbObjectId id) {
@@ -117,6 +122,7 @@ public:
     OxDbDatabase db;
     OxDbObjectId entity, definition, reference, other, target;
     std::unique_ptr<OxDbHyperlinkCollection> collection;
+    std::unique_ptr<OxDbHyperlinkCollection> longCollection;  // kLongLinks
 
 private:
     OxDbObjectId add(OxDbObject* object, const Links& links) {
@@ -153,6 +159,17 @@ OxDbEntityHyperlinkPE& extension() {
 int gPrints = 0;
 void countPrint(const char*, void*) { ++gPrints; }
 
+// The allocators an operation takes blocks from, whose sweeps therefore meet failures: the
+// ordinary one (the module's own blocks, or only the host's, which the hook reaches where
+// ORMA_HOOK_REACHES_HOST), and skHeap.
+enum Reach : unsigned {
+    kReachesNeither = 0,
+    kReachesOrdinary = 1,
+    kReachesSkHeap = 2,
+    kReachesBoth = 3,
+    kReachesOrdinaryInTheHost = 4,
+};
+
 // An operation: what is set up before it, what it does (with the failure armed), and what is
 // checked after it. `reached` tells whether the failure was met.
 struct Operation {
@@ -160,6 +177,7 @@ struct Operation {
     std::function<void(Turn&)> prepare;
     std::function<void(Turn&)> act;
     std::function<void(Turn&, bool reached)> verify;
+    Reach reaches = kReachesBoth;
 };
 
 // eOk with exactly the answer due, or eOutOfMemory after a failure that was met.
@@ -208,21 +226,33 @@ void expectHas(const Turn& run, bool reached) {
     }
 }
 
-// After a store W holds the collection exactly, or, when the store reports a failure, what it
-// held.
-void expectStored(Turn& run, bool reached) {
+// After a store of `collection`, which holds `given`, W holds it exactly, or, when the store
+// reports a failure, what it held.
+void expectStoredOf(Turn& run, bool reached, const OxDbHyperlinkCollection& collection, const Links& given) {
     const Items stored = Scene::recordOf(*run.object);  // W, still open for write
     if (!reached) {
         EXPECT_EQ(run.status, Orma::eOk);
     }
     expectStatus(run.status, reached);
     if (run.status == Orma::eOk) {
-        EXPECT_EQ(stored, recordItems(kCollectionLinks)) << "eOk for a record that is not the one given";
+        EXPECT_EQ(stored, recordItems(given)) << "eOk for a record that is not the one given";
     } else {
         EXPECT_EQ(stored, recordItems(kTargetLinks)) << "a failed store lost the old hyperlinks ("
                                                      << Orma::statusName(run.status) << ")";
     }
-    EXPECT_EQ(linksOf(&*run.scene.collection), kCollectionLinks) << "the store changed its collection";
+    EXPECT_EQ(linksOf(&collection), given) << "the store changed its collection";
+}
+void expectStored(Turn& run, bool reached) { expectStoredOf(run, reached, *run.scene.collection, kCollectionLinks); }
+
+// A store of `collection` (holding `given`) into W, then a read of W: what W holds read whole.
+void storeThenRead(Turn& r, const OxDbHyperlinkCollection& collection) {
+    r.status = extension().setHyperlinkCollection(r.object, const_cast<OxDbHyperlinkCollection*>(&collection));
+    r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
+}
+void expectStoredThenRead(Turn& r, bool reached, const OxDbHyperlinkCollection& collection, const Links& given) {
+    expectStoredOf(r, reached, collection, given);
+    r.status = r.readStatus;
+    expectRead(r, Scene::recordOf(*r.object) == recordItems(given) ? atLevel(Links(given), 0) : kTargetLinks, reached);
 }
 
 // The add operations report nothing; what a caller that built a collection checks is what it
@@ -320,21 +350,17 @@ const std::vector<Operation>& operations() {
         {"Store",
          [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
          [](Turn& r) { r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get()); },
-         [](Turn& r, bool reached) { expectStored(r, reached); }},
+         [](Turn& r, bool reached) { expectStored(r, reached); },
+         kReachesOrdinaryInTheHost},  // the texts go into the host's lists; no block of the module's
         {"StoreThenRead",
          [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
-         [](Turn& r) {
-             r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get());
-             r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
-         },
-         [](Turn& r, bool reached) {
-             expectStored(r, reached);
-             r.status = r.readStatus;
-             expectRead(r, Scene::recordOf(*r.object) == recordItems(kCollectionLinks)
-                               ? atLevel(Links(kCollectionLinks), 0)
-                               : kTargetLinks,
-                        reached);
-         }},
+         [](Turn& r) { storeThenRead(r, *r.scene.collection); },
+         [](Turn& r, bool reached) { expectStoredThenRead(r, reached, *r.scene.collection, kCollectionLinks); }},
+        // Blocks larger than the size classes fail too, in the host's lists and in skHeap.
+        {"StoreThenReadLongText",
+         [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
+         [](Turn& r) { storeThenRead(r, *r.scene.longCollection); },
+         [](Turn& r, bool reached) { expectStoredThenRead(r, reached, *r.scene.longCollection, kLongLinks); }},
         {"AddHead", [](Turn&) {},
          [](Turn& r) { r.scene.collection->addHead("added", "Added", "here"); },
          [](Turn& r, bool reached) { expectAdded(r, 0, reached); }},
@@ -347,11 +373,13 @@ const std::vector<Operation>& operations() {
         {"DisplayFormatted",
          [](Turn& r) { displayPrevious(r, {"name", "", "sub", 0}); },
          [](Turn& r) { r.display = r.shown->displayString(); },
-         [](Turn& r, bool reached) { expectDisplay(r, "name - sub", reached); }},
+         [](Turn& r, bool reached) { expectDisplay(r, "name - sub", reached); },
+         kReachesSkHeap},  // the display string's block, formatted
         {"DisplayShared",
          [](Turn& r) { displayPrevious(r, {"name", "shown", "", 0}); },
          [](Turn& r) { r.display = r.shown->displayString(); },
-         [](Turn& r, bool reached) { expectDisplay(r, "shown", reached); }},
+         [](Turn& r, bool reached) { expectDisplay(r, "shown", reached); },
+         kReachesNeither},  // the display string shares the description's block
     };
     return table;
 }
@@ -443,6 +471,10 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
             const bool reached = calls >= nth;
             operation.verify(run, reached);
             if (!reached) failurePoints = calls;
+            if (reached && sweep.allocator == Allocator::kSkHeap) {
+                EXPECT_GT(skHeap.stats().refusedAllocations, heapBefore.refusedAllocations)
+                    << "skHeap did not count the allocation it refused";
+            }
 
             delete run.collection;  // whole and deletable, whatever happened
             if (run.object != nullptr) {
@@ -469,6 +501,19 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
         if (HasFailure()) break;
     }
     oxutSetPrintSink(previousSink, nullptr);
+    // Every allocator the operation takes blocks from had one failed at each of them: a sweep
+    // that met none failed nothing.
+    const unsigned reaches = operation.reaches | (ORMA_HOOK_REACHES_HOST && (operation.reaches & kReachesOrdinaryInTheHost)
+                                                      ? kReachesOrdinary
+                                                      : kReachesNeither);
+    const unsigned allocator = sweep.allocator == Allocator::kOrdinary ? kReachesOrdinary : kReachesSkHeap;
+    if (!HasFailure()) {
+        if ((reaches & allocator) != 0) {
+            EXPECT_GT(failurePoints, 0) << "no allocation of the operation was failed";
+        } else {
+            EXPECT_EQ(failurePoints, 0) << "the operation allocates where it was not expected to";
+        }
+    }
     RecordProperty("failurePoints", static_cast<int>(failurePoints));
     std::printf("[  SWEPT   ] %s: %lld failure points\n", nameOf(sweep).c_str(),
                 static_cast<long long>(failurePoints));

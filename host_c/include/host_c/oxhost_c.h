@@ -104,6 +104,8 @@ OXHOST_C_API bool oxcLinkerAllowUnload(OxcObject* linker, void* appHandle);
 OXHOST_C_API bool oxcLinkerDeclareDrawingAware(OxcObject* linker, void* appHandle);
 OXHOST_C_API bool oxcLinkerUnloadAllowed(const OxcObject* linker, const char* path);
 OXHOST_C_API bool oxcLinkerDrawingAware(const OxcObject* linker, const char* path);
+OXHOST_C_API const char* oxcLinkerApplicationCalls(const OxcObject* linker);
+OXHOST_C_API void oxcLinkerClearApplicationCalls(OxcObject* linker);
 
 /* --- Heaps (host/heap.h) --------------------------------------------------------------------- */
 typedef struct OxcHeapStats {
