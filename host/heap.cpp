@@ -533,12 +533,13 @@ struct OxHeap::Impl {
         });
         if (found == nullptr) return nullptr;
         // Found by address arithmetic alone: no header object is assumed where there may be none.
+        // Read here, not in a helper, which the sanitizer would check.
         const char* const headerPlace = place - sizeof(BlockHeader);
-        const auto field = [headerPlace](std::size_t offset) {
-            return *reinterpret_cast<const volatile std::uint32_t*>(headerPlace + offset);
-        };
-        if (field(offsetof(BlockHeader, stamp)) != stamp) return nullptr;
-        const std::uint32_t size = field(offsetof(BlockHeader, size));
+        const std::uint32_t blockStamp =
+            *reinterpret_cast<const volatile std::uint32_t*>(headerPlace + offsetof(BlockHeader, stamp));
+        if (blockStamp != stamp) return nullptr;
+        const std::uint32_t size =
+            *reinterpret_cast<const volatile std::uint32_t*>(headerPlace + offsetof(BlockHeader, size));
         if (!isClassed(size) || classOf(size) != static_cast<const Slab*>(found)->sizeClass) return nullptr;
         return reinterpret_cast<BlockHeader*>(const_cast<char*>(headerPlace));
     }
