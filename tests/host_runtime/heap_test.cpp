@@ -259,7 +259,9 @@ TEST(HeapThreads, ManyThreadsAllocatingAndFreeingEndWithNothingLive) {
         threads.emplace_back([&heap, t] {
             std::vector<void*> held;
             for (int i = 0; i < kRounds; ++i) {
-                const auto size = static_cast<std::uint32_t>((t * 31 + i) % 200);
+                // Blocks of the size classes and larger ones, so that threads add slabs and
+                // large blocks to the heap's tables at the same time.
+                const auto size = static_cast<std::uint32_t>((t * 31 + i) % 600);
                 void* block = heap.allocMem(size);
                 if (block == nullptr) continue;
                 std::memset(block, t, size);
