@@ -32,9 +32,10 @@ endmacro()
 if(ORMA_BUILD_ORMA)
   orma_find_header_package(nlohmann_json nlohmann_json::nlohmann_json)
   orma_find_header_package(CLI11 CLI11::CLI11)
-  if(ORMA_LINK_CHECK)
-    # RFC 3986 URIs for orma check and report (Debian's liburiparser-dev).
-    find_package(uriparser 0.9 CONFIG REQUIRED)
+  if(ORMA_LINK_CHECK AND NOT WIN32)
+    # URLs and requests of orma check and report (Debian's libcurl4-openssl-dev); on Windows
+    # the platform's own (urlmon, WinHTTP).
+    find_package(CURL REQUIRED)
   endif()
 endif()
 

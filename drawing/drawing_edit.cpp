@@ -60,7 +60,7 @@ bool refuseTarget(const std::string& path, const SaveTarget& target, bool mustEx
 // when a link changed while the save waited, the lock is of the wrong file, and the save starts
 // over on the new one.
 DrawingFileResult lockForSaving(const std::string& path, const SaveOptions& options, bool mustExist,
-                                SaveTarget& target, WriterLock& lock) {
+                                SaveTarget& target, WriterLock& lock, const char* what = "drawing") {
     const double seconds = std::isfinite(options.waitSeconds) && options.waitSeconds > 0
                                ? std::min(options.waitSeconds, 1e7)
                                : 0.0;
@@ -75,7 +75,7 @@ DrawingFileResult lockForSaving(const std::string& path, const SaveOptions& opti
         case WriterLock::Result::kLocked: break;
         case WriterLock::Result::kBusy:
             return failure(DrawingFileStatus::kBusy, path,
-                           "another process is saving this drawing" +
+                           std::string("another process is saving this ") + what +
                                (seconds > 0 ? "; gave up after waiting " + secondsText(seconds) : std::string()));
         case WriterLock::Result::kFailed:
             return failure(DrawingFileStatus::kCannotSave, path, "cannot lock it for saving: " + problem);
@@ -95,28 +95,35 @@ DrawingFileResult lockForSaving(const std::string& path, const SaveOptions& opti
     }
 }
 
+// What a replacement of the file at `path` came to; `what` names the file ("drawing").
+DrawingFileResult replacedResult(const std::string& path, ReplaceResult replaced, const std::string& problem,
+                                 const char* what) {
+    switch (replaced) {
+    case ReplaceResult::kReplaced: return DrawingFileResult();
+    case ReplaceResult::kNotDurable:
+        return failure(DrawingFileStatus::kSavedNotDurable, path,
+                       std::string("the new ") + what + " is in place, but " + problem +
+                           "; it may not survive a power loss");
+    case ReplaceResult::kFailed: break;
+    }
+    return failure(DrawingFileStatus::kCannotSave, path, "not saved: " + problem + "; the file is as it was");
+}
+
 // Replaces the drawing with what `database` holds. A document that cannot be written is the
 // writer's result; a failed write, the file system's.
 DrawingFileResult replaceLocked(const std::string& path, const SaveTarget& target, const OxDbDatabase& database,
                                 bool replaceExisting) {
-    std::string problem;
     DrawingFileResult written;
     const FileContent content = [&](const std::function<bool(const char*, std::size_t)>& put) {
         bool stopped = false;
         written = writeDrawing(database, printablePath(path), put, stopped);
         return written.ok() && !stopped;
     };
+    std::string problem;
     const ReplaceResult replaced =
         replaceFile(target, content, SaveClock::now() + kRenameRetryTime, replaceExisting, problem);
     if (!written.ok()) return written;
-    switch (replaced) {
-    case ReplaceResult::kReplaced: return DrawingFileResult();
-    case ReplaceResult::kNotDurable:
-        return failure(DrawingFileStatus::kSavedNotDurable, path,
-                       "the new drawing is in place, but " + problem + "; it may not survive a power loss");
-    case ReplaceResult::kFailed: break;
-    }
-    return failure(DrawingFileStatus::kCannotSave, path, "not saved: " + problem + "; the file is as it was");
+    return replacedResult(path, replaced, problem, "drawing");
 }
 
 }  // namespace
@@ -223,4 +230,29 @@ DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::strin
             return failure(DrawingFileStatus::kCannotSave, path, "not saved: the file exists and is left as it is");
         return replaceLocked(path, target, database, options.replaceExisting);
     });
+}
+
+DrawingFileResult saveTextFile(const std::string& text, const std::string& path, const SaveOptions& options) {
+    return unlessOutOfMemory([&]() -> DrawingFileResult {
+        SaveTarget target;
+        WriterLock lock;
+        const DrawingFileResult result = lockForSaving(path, options, /*mustExist=*/false, target, lock, "file");
+        if (!result.ok()) return result;
+        if (!options.replaceExisting && target.exists)
+            return failure(DrawingFileStatus::kCannotSave, path, "not saved: the file exists and is left as it is");
+        const FileContent content = [&](const std::function<bool(const char*, std::size_t)>& put) {
+            return put(text.data(), text.size());
+        };
+        std::string problem;
+        const ReplaceResult replaced =
+            replaceFile(target, content, SaveClock::now() + kRenameRetryTime, options.replaceExisting, problem);
+        return replacedResult(path, replaced, problem, "file");
+    });
+}
+
+bool savedFilePath(const std::string& path, std::string& followed, std::string& problem) {
+    SaveTarget target;
+    if (!resolveSaveTarget(path, target, problem)) return false;
+    followed = target.path;
+    return true;
 }

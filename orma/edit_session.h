@@ -28,8 +28,12 @@ public:
     /// Writes the drawing over the file; once, and never for a dry run. False, with the
     /// message printed, when it cannot be written; the file is then as it was.
     bool commit();
+    /// How a command that changed the drawing ends: commit() when `save`, then `output` on
+    /// standard output. The output is made before, since once the drawing is saved nothing may
+    /// fail. `exitCode`, or the usage status when the save failed (nothing is printed then).
+    int saveAndPrint(bool save, const std::string& output, int exitCode);
 
 private:
     struct State;
-    std::unique_ptr<State> m;
+    std::unique_ptr<State> mState;
 };

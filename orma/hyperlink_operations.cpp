@@ -136,11 +136,11 @@ void eachRow(const OxDbHyperlinkCollection& collection, const Selection& selecti
 }
 
 // Whether `collection` holds `links`, in order, with every text as given.
-bool holdsExactly(const OxDbHyperlinkCollection& collection, const std::vector<HyperlinkSpec>& links) {
+bool holdsExactly(const OxDbHyperlinkCollection& collection, const std::vector<HyperlinkTexts>& links) {
     if (collection.count() != static_cast<std::int32_t>(links.size())) return false;
     for (std::int32_t i = 0; i < collection.count(); ++i) {
         const OxDbHyperlink* held = collection.item(i);
-        const HyperlinkSpec& given = links[static_cast<std::size_t>(i)];
+        const HyperlinkTexts& given = links[static_cast<std::size_t>(i)];
         if (held == nullptr || given.name != held->name() || given.description != held->description() ||
             given.subLocation != held->subLocation())
             return false;
@@ -187,24 +187,24 @@ struct HyperlinkListing::State {
     bool ignoreBlockDef = false;
 };
 
-HyperlinkListing::HyperlinkListing() : m(new State) {}
+HyperlinkListing::HyperlinkListing() : mState(new State) {}
 HyperlinkListing::~HyperlinkListing() = default;
 
 std::size_t HyperlinkListing::size() const {
-    return m->result.collection != nullptr ? static_cast<std::size_t>(m->result.collection->count()) : 0;
+    return mState->result.collection != nullptr ? static_cast<std::size_t>(mState->result.collection->count()) : 0;
 }
 
 void HyperlinkListing::forEachRow(const std::function<void(const HyperlinkRowView& row)>& onRow) const {
-    if (m->result.collection != nullptr) eachRow(*m->result.collection, *m->selection, m->ignoreBlockDef, onRow);
+    if (mState->result.collection != nullptr) eachRow(*mState->result.collection, *mState->selection, mState->ignoreBlockDef, onRow);
 }
 
 Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
                                  bool ignoreBlockDef, HyperlinkListing& listing) {
-    OxDbHyperlinkCollection*& collection = listing.m->result.collection;
+    OxDbHyperlinkCollection*& collection = listing.mState->result.collection;
     delete collection;
     collection = nullptr;
-    listing.m->selection = &selection;
-    listing.m->ignoreBlockDef = ignoreBlockDef;
+    listing.mState->selection = &selection;
+    listing.mState->ignoreBlockDef = ignoreBlockDef;
     return onSelection(
         selection,
         [&](OxDbObject* object) { return extension.getHyperlinkCollection(object, collection, oneOnly, ignoreBlockDef); },
@@ -250,43 +250,49 @@ Orma::ErrorStatus testHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
 }
 
 Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
-                                    std::vector<HyperlinkSpec>& links) {
+                                    std::vector<HyperlinkTexts>& links) {
     links.clear();
     CollectionOwner result;
     const Orma::ErrorStatus status = extension.getHyperlinkCollection(object, result.collection, false, true);
     if (result.collection == nullptr) return status;
     for (std::int32_t i = 0; i < result.collection->count(); ++i) {
         const OxDbHyperlink* link = result.collection->item(i);
-        if (link != nullptr) links.push_back(HyperlinkSpec{link->name(), link->description(), link->subLocation()});
+        if (link != nullptr) links.push_back(HyperlinkTexts{link->name(), link->description(), link->subLocation()});
     }
     return status;
+}
+
+Orma::ErrorStatus eachObjectsHyperlinks(
+    OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress* progress, std::uint64_t& failedHandle,
+    const std::function<void(const OxDbObject& object, std::vector<HyperlinkTexts>& links)>& onObject) {
+    std::vector<HyperlinkTexts> links;
+    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
+        if (progress != nullptr) progress->advance(static_cast<std::size_t>(i));
+        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
+        if (open.object() == nullptr || open.object()->isErased()) continue;
+        const Orma::ErrorStatus status = readOwnHyperlinks(extension, open.object(), links);
+        if (status != Orma::eOk) {
+            failedHandle = open.object()->handle();
+            return status;
+        }
+        if (!links.empty()) onObject(*open.object(), links);
+    }
+    return Orma::eOk;
 }
 
 Orma::ErrorStatus readEveryObject(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress& progress,
                                   std::vector<ObjectHyperlinks>& objects, std::uint64_t& failedHandle) {
     objects.clear();
     failedHandle = 0;
-    ObjectHyperlinks next;
-    for (std::int32_t i = 0; i < db.numObjects(); ++i) {
-        progress.advance(static_cast<std::size_t>(i));
-        const OpenedObject open(db.objectIdAt(i), OxDb::kForRead, /*openErased=*/true);
-        if (open.object() == nullptr || open.object()->isErased()) continue;
-        const Orma::ErrorStatus status = readOwnHyperlinks(extension, open.object(), next.links);
-        if (status != Orma::eOk) {
-            failedHandle = open.object()->handle();
-            return status;
-        }
-        if (next.links.empty()) continue;
-        next.id = open.object()->objectId();
-        next.handle = open.object()->handle();
-        objects.push_back(std::move(next));
-        next = ObjectHyperlinks();
-    }
-    return Orma::eOk;
+    return eachObjectsHyperlinks(extension, db, &progress, failedHandle,
+                                 [&](const OxDbObject& object, std::vector<HyperlinkTexts>& links) {
+                                     objects.push_back(ObjectHyperlinks{object.objectId(), object.handle(), std::move(links)});
+                                     links.clear();
+                                 });
 }
 
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
-                                  const std::vector<HyperlinkSpec>& links) {
+                                  const std::vector<HyperlinkTexts>& links) {
     // A caller outside the module cannot make a collection; a read of no objects hands out an
     // empty one.
     CollectionOwner built;
@@ -294,7 +300,7 @@ Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* 
     const Orma::ErrorStatus status = extension.getHyperlinkCollection(none.pointer(), built.collection, false, false);
     if (status == Orma::eOutOfMemory) throw std::bad_alloc();  // the collection could not be made
     if (status != Orma::eOk) return status;
-    for (const HyperlinkSpec& link : links)
+    for (const HyperlinkTexts& link : links)
         built.collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
     // addTail reports nothing: a hyperlink it could not make is missing, a text it could not copy
     // is empty. Either is a collection orma could not build, never one to store.
@@ -303,7 +309,7 @@ Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* 
 }
 
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObjectId id,
-                                  const std::vector<HyperlinkSpec>& links) {
+                                  const std::vector<HyperlinkTexts>& links) {
     OpenedObject open(id, OxDb::kForWrite);
     if (open.status() != Orma::eOk) return open.status();
     return storeHyperlinks(extension, open.object(), links);

@@ -73,15 +73,15 @@ struct Selection {
     std::vector<OxDbObjectId> ids;  // exactly one when singleObject
 };
 
-/// The texts of one hyperlink to store.
-struct HyperlinkSpec {
+/// The three texts of one hyperlink, as a command gives them to store or reads them back.
+struct HyperlinkTexts {
     std::string name;
     std::string description;
     std::string subLocation;
-    bool operator==(const HyperlinkSpec& other) const {
+    bool operator==(const HyperlinkTexts& other) const {
         return name == other.name && description == other.description && subLocation == other.subLocation;
     }
-    bool operator!=(const HyperlinkSpec& other) const { return !(*this == other); }
+    bool operator!=(const HyperlinkTexts& other) const { return !(*this == other); }
     /// False when all three texts are empty: such a hyperlink is not stored.
     bool hasText() const { return !name.empty() || !description.empty() || !subLocation.empty(); }
 };
@@ -107,12 +107,14 @@ public:
     /// made whole (its display text included).
     void forEachRow(const std::function<void(const HyperlinkRowView& row)>& onRow) const;
 
+    /// getHyperlinkCollection on the selection, into `listing`; the read's status.
+    friend Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
+                                            bool ignoreBlockDef, HyperlinkListing& listing);
+
+private:
     struct State;
-    std::unique_ptr<State> m;
+    std::unique_ptr<State> mState;
 };
-/// getHyperlinkCollection on the selection, into `listing`; the read's status.
-Orma::ErrorStatus readHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool oneOnly,
-                                 bool ignoreBlockDef, HyperlinkListing& listing);
 /// getHyperlinkCount on the selection; `count` is 0 when the object cannot be opened.
 Orma::ErrorStatus countHyperlinks(OxDbEntityHyperlinkPE& extension, const Selection& selection,
                                   bool ignoreBlockDef, std::int32_t& count);
@@ -123,21 +125,27 @@ Orma::ErrorStatus testHyperlinks(OxDbEntityHyperlinkPE& extension, const Selecti
 /// The hyperlinks of `object`'s own record (the single-object read with ignoreBlockDef, so a
 /// block definition's are never among them), open in any mode. The read's status.
 Orma::ErrorStatus readOwnHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
-                                    std::vector<HyperlinkSpec>& links);
+                                    std::vector<HyperlinkTexts>& links);
 
 /// The own hyperlinks of one object, as readOwnHyperlinks gives them.
 struct ObjectHyperlinks {
     OxDbObjectId id;
     std::uint64_t handle = 0;
-    std::vector<HyperlinkSpec> links;
+    std::vector<HyperlinkTexts> links;
 };
 
 class Progress;
 
-/// The own hyperlinks of every object of `db` that is not erased and holds any, in file order,
-/// each object opened for read in turn (`progress` advanced for each). eOk, or the status of
-/// the first read that fails, with that object's handle in `failedHandle`; `objects` then holds
-/// those before it.
+/// Calls onObject(object, links) with the own hyperlinks of every object of `db` that is not
+/// erased and holds any, in file order, one object at a time, opened for read while it is
+/// called; onObject may take the links. `progress`, when not null, is advanced for each object.
+/// eOk, or the status of the first read that fails, with that object's handle in `failedHandle`.
+Orma::ErrorStatus eachObjectsHyperlinks(
+    OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress* progress, std::uint64_t& failedHandle,
+    const std::function<void(const OxDbObject& object, std::vector<HyperlinkTexts>& links)>& onObject);
+
+/// The same, every object's hyperlinks collected in `objects`, which holds those before the
+/// failed one when a read fails.
 Orma::ErrorStatus readEveryObject(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, Progress& progress,
                                   std::vector<ObjectHyperlinks>& objects, std::uint64_t& failedHandle);
 
@@ -146,7 +154,7 @@ Orma::ErrorStatus readEveryObject(OxDbEntityHyperlinkPE& extension, const OxDbDa
 /// The store's status. Throws std::bad_alloc when the collection cannot be built to hold
 /// exactly `links`, every text as given: nothing is stored then.
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObject* object,
-                                  const std::vector<HyperlinkSpec>& links);
+                                  const std::vector<HyperlinkTexts>& links);
 /// The same on the object `id`, which it opens for write; the open's status when that fails.
 Orma::ErrorStatus storeHyperlinks(OxDbEntityHyperlinkPE& extension, OxDbObjectId id,
-                                  const std::vector<HyperlinkSpec>& links);
+                                  const std::vector<HyperlinkTexts>& links);

@@ -3,9 +3,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command_support.h"
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
+#include "drawing/drawing_edit.h"
 #include "drawing/handle_text.h"
 #include "drawing/opened_object.h"
+#include "linkcheck/result_cache.h"
+#include "command_options.h"
+#include "plural.h"
+#include "progress.h"
+#include "selection.h"
 
 namespace fs = std::filesystem;
 
@@ -58,10 +67,43 @@ bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std:
     return true;
 }
 
+std::string checkSummary(const LinkCheck& check) {
+    std::string summary = plural(check.links.size(), "hyperlink", "hyperlinks") + " checked: " +
+                          (check.broken == 0 ? std::string("none") : std::to_string(check.broken)) + " broken";
+    if (check.notChecked != 0) summary += ", " + std::to_string(check.notChecked) + " not checked here";
+    if (check.online) {
+        summary += "; " + plural(check.addresses, "web address", "web addresses") + " online";
+        if (check.asked != check.addresses)
+            summary += " (" + std::to_string(check.addresses - check.asked) + " from the cache)";
+    }
+    if (!check.unread.empty())
+        summary += "; the read of " + plural(check.unread.size(), "object", "objects") + " did not complete";
+    return summary;
+}
+
+std::string problemCell(const TargetCheck& target) {
+    if (target.broken()) return target.problem;
+    return target.note.empty() ? std::string() : "(" + target.note + ")";
+}
+
+std::string responseCell(const CheckedLink& link) {
+    if (!link.online) return std::string();
+    if (!link.response.responded) return link.response.verdict == OnlineVerdict::kNotChecked ? "-" : "none";
+    std::string cell = std::to_string(link.response.status);
+    if (link.response.redirects > 0)
+        cell += " after " + plural(static_cast<std::size_t>(link.response.redirects), "redirect", "redirects") + " to " +
+                link.response.finalUrl;
+    if (link.response.fromCache) cell += " (cache)";
+    return cell;
+}
+
 bool baseFolderFor(const std::string& file, const std::string& base, std::string& folder, std::string& message) {
     std::error_code error;
     if (base.empty()) {
-        folder = fs::absolute(fs::path(file), error).lexically_normal().parent_path().string();
+        // Relative names are the real file's neighbours, wherever a link to it lies.
+        std::string real, problem;
+        if (!savedFilePath(file, real, problem)) real = file;
+        folder = fs::absolute(fs::u8path(real), error).lexically_normal().parent_path().u8string();
         return true;
     }
     if (!fs::is_directory(base, error)) {
@@ -71,5 +113,137 @@ bool baseFolderFor(const std::string& file, const std::string& base, std::string
     folder = fs::absolute(fs::path(base), error).lexically_normal().string();
     // "plans/" comes back with its slash; a path found from it should not have two.
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return true;
+}
+
+void addLinkCheckOptions(CLI::App& app, LinkCheckSettings& settings) {
+    CLI::App* command = &app;
+    addBaseFolder(app, settings.base);
+    command->add_option("--map", settings.maps,
+                        "PREFIX=DIR: Windows paths that start with PREFIX (a drive or a share) are looked up in DIR; repeatable");
+    CLI::Option* online =
+        command->add_flag("--online", settings.online, "Also check http, https and ftp targets over the network");
+    // The options of the online check mean nothing without it.
+    command->add_option("--max-concurrency", settings.maxConcurrency, "With --online: requests at once (default 16)")
+        ->check(CLI::Range(static_cast<std::size_t>(1), static_cast<std::size_t>(256)))
+        ->needs(online);
+    command->add_option("--timeout", settings.timeoutSeconds,
+                        "With --online: seconds a request may take from when it is sent (default 20)")
+        ->check(CLI::Range(0.001, 3600.0))
+        ->needs(online);
+    command->add_flag("--insecure", settings.insecure, "With --online: do not verify TLS certificates")->needs(online);
+    command->add_option("--accept", settings.accept,
+                        "With --online: the statuses that count as working (default 200..299), e.g. 200..299,403")
+        ->needs(online);
+    CLI::Option* cache =
+        command->add_option("--cache", settings.cacheFile,
+                            "With --online: a file of working results kept between runs and reused while young enough")
+            ->needs(online);
+    command->add_option("--max-cache-age", settings.maxCacheAge,
+                        "With --cache: how old a kept result may be (default 1d; s, m, h, d)")
+        ->needs(cache);
+}
+
+bool linkCheckOptionsFor(const std::string& file, const LinkCheckSettings& settings, TargetCheckOptions& targets,
+                         OnlineTargetOptions& online, std::string& message) {
+    if (!baseFolderFor(file, settings.base, targets.baseFolder, message)) return false;
+    targets.mappings.clear();
+    for (const std::string& map : settings.maps) {
+        PathMapping mapping;
+        if (!parsePathMapping(map, mapping, message)) return false;
+        targets.mappings.push_back(std::move(mapping));
+    }
+    online = OnlineTargetOptions();
+    online.online.maxConcurrency = settings.maxConcurrency;
+    online.online.timeoutSeconds = settings.timeoutSeconds;
+    online.online.insecure = settings.insecure;
+    online.online.userAgent = "orma/" ORMA_LINK_CHECK_VERSION " (hyperlink check)";
+    if (!parseAcceptRanges(settings.accept, online.online.accept, message)) return false;
+    online.cacheFile = settings.cacheFile;
+    if (!parseCacheAge(settings.maxCacheAge, online.maxCacheAgeSeconds, message)) return false;
+    return true;
+}
+
+namespace {
+
+// "orma check: 12 of 40 web addresses" on standard error while the online check runs, redrawn
+// at most ten times a second and erased at its end; only on a terminal, never with --json.
+class AddressProgress {
+public:
+    explicit AddressProgress(bool json) : mShown(!json && standardErrorIsTerminal()) {}
+    ~AddressProgress() {
+        if (mShown && mWidth != 0) std::fprintf(stderr, "\r%s\r", std::string(mWidth, ' ').c_str());
+        if (mShown) std::fflush(stderr);
+    }
+    AddressProgress(const AddressProgress&) = delete;
+    AddressProgress& operator=(const AddressProgress&) = delete;
+
+    void draw(std::size_t done, std::size_t total) {
+        if (!mShown) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && now - mLastDrawn < std::chrono::milliseconds(100)) return;
+        mLastDrawn = now;
+        const std::string line = "orma: " + std::to_string(done) + " of " + std::to_string(total) + " web addresses asked";
+        const std::size_t cover = mWidth > line.size() ? mWidth - line.size() : 0;
+        std::fprintf(stderr, "\r%s%s", line.c_str(), std::string(cover, ' ').c_str());
+        std::fflush(stderr);
+        mWidth = line.size();
+    }
+
+private:
+    bool mShown;
+    std::size_t mWidth = 0;
+    std::chrono::steady_clock::time_point mLastDrawn{};
+};
+
+void countVerdicts(LinkCheck& check) {
+    check.broken = check.notChecked = 0;
+    for (const CheckedLink& link : check.links) {
+        if (link.target.verdict == TargetVerdict::kBroken) ++check.broken;
+        if (link.target.verdict == TargetVerdict::kNotChecked) ++check.notChecked;
+    }
+}
+
+}  // namespace
+
+bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json, std::string& message) {
+    check.online = true;
+    std::vector<std::string> addresses;
+    std::vector<CheckedLink*> asking;
+    for (CheckedLink& link : check.links) {
+        if (link.target.kind != TargetKind::kUrl || link.target.broken() || link.target.address.empty()) continue;
+        addresses.push_back(link.target.address);
+        asking.push_back(&link);
+    }
+    OnlineTargets targets;
+    {
+        AddressProgress progress(json);
+        targets = checkOnlineTargets(addresses, options,
+                                     [&](std::size_t done, std::size_t total) { progress.draw(done, total); });
+    }
+    if (!targets.failure.empty()) {
+        message = targets.failure;
+        return false;
+    }
+    check.addresses = targets.distinct;
+    check.asked = targets.asked;
+    for (std::size_t i = 0; i < asking.size(); ++i) {
+        CheckedLink& link = *asking[i];
+        link.online = true;
+        link.response = targets.results[i];
+        switch (link.response.verdict) {
+        case OnlineVerdict::kWorking: break;
+        case OnlineVerdict::kBroken:
+            link.target.verdict = TargetVerdict::kBroken;
+            link.target.problem = link.response.problem;
+            link.target.href.clear();
+            break;
+        case OnlineVerdict::kRateLimited:
+        case OnlineVerdict::kNotChecked:
+            link.target.note += (link.target.note.empty() ? "" : "; ") + link.response.note;
+            break;
+        }
+    }
+    countVerdicts(check);
     return true;
 }

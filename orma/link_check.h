@@ -11,14 +11,21 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "hyperlink_operations.h"
-#include "link_target.h"
+#include "linkcheck/online_targets.h"
+#include "linkcheck/target_check.h"
 #include "progress.h"
 
 /// One hyperlink as its read gave it, where it lives, and what its target is.
 struct CheckedLink {
     HyperlinkRow row;
     TargetCheck target;
+    /// Whether its address was checked over the network (a url not broken by its form, with
+    /// --online); then `response` is what came of it.
+    bool online = false;
+    OnlineResult response;
 };
 
 /// A selected object whose read did not complete: it cannot be opened, or it is a block
@@ -37,6 +44,11 @@ struct LinkCheck {
     std::vector<UnreadObject> unread;
     std::size_t broken = 0;      // links whose target is broken
     std::size_t notChecked = 0;  // links whose target cannot be checked here
+    /// With --online: the distinct addresses, and how many of them were asked (the rest came
+    /// from the cache).
+    bool online = false;
+    std::size_t addresses = 0;
+    std::size_t asked = 0;
 
     /// eOk when every object was read, else the status of the first that was not.
     Orma::ErrorStatus status() const { return unread.empty() ? Orma::eOk : unread.front().status; }
@@ -58,7 +70,49 @@ LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
 bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std::vector<std::string>& texts,
                      std::vector<std::uint64_t>& handles, std::string& message);
 
+/// "28 hyperlinks checked: 11 broken, 4 not checked here; 5 web addresses online (2 from the
+/// cache); the read of 1 object did not complete" (each part after the first only when it is
+/// not zero, the online one only with --online).
+std::string checkSummary(const LinkCheck& check);
+
+/// What the problem column shows for a target: its problem, or its note in parentheses
+/// ("(not checked here: why)"), or nothing.
+std::string problemCell(const TargetCheck& target);
+
+/// What the response column shows for a link checked online: "200", "200 after 1 redirect to
+/// URL", "200 (cache)", "none" when no response came; empty for one not checked online.
+std::string responseCell(const CheckedLink& link);
+
 /// The folder relative paths are checked against: `base` made absolute, or, when it is empty,
-/// the folder of the drawing `file`. False, with a message for usageError(), when `base` is
-/// given and is not a folder.
+/// the folder of the drawing's own file (`file` with its symbolic links followed, as a save
+/// follows them). False, with a message for usageError(), when `base` is given and is not a
+/// folder.
 bool baseFolderFor(const std::string& file, const std::string& base, std::string& folder, std::string& message);
+
+/// The options check and report share: where paths are found, and the online check.
+struct LinkCheckSettings {
+    std::string base;               // empty: the drawing's folder
+    std::vector<std::string> maps;  // --map PREFIX=DIR, in order
+    bool online = false;
+    std::size_t maxConcurrency = 16;
+    double timeoutSeconds = 20;
+    bool insecure = false;
+    std::string accept = "200..299";
+    std::string cacheFile;
+    std::string maxCacheAge = "1d";
+};
+
+/// Adds the options of `settings` to `command`; `settings` must outlive it.
+void addLinkCheckOptions(CLI::App& command, LinkCheckSettings& settings);
+
+/// What the settings come to for the drawing `file`: the checker's options and the online
+/// check's. False, with a message for usageError(), for a bad option.
+bool linkCheckOptionsFor(const std::string& file, const LinkCheckSettings& settings, TargetCheckOptions& targets,
+                         OnlineTargetOptions& online, std::string& message);
+
+/// Checks the addresses of `check`'s url links over the network, each distinct one once, and
+/// sets what came of them: a link whose address failed is broken, one that is rate limited or
+/// cannot be asked here gets a note. A progress line (web addresses done of all) is shown on
+/// standard error when it is a terminal, never with `json`. False, with a message for
+/// usageError(), when the check could not be made or the cache not read or written.
+bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json, std::string& message);

@@ -1,7 +1,8 @@
 // What the module prints through oxutPrintf while an operation runs. In the readable mode the
 // texts go straight to standard error, or, while a progress line holds the terminal's last line,
-// all at the end; in the JSON mode they are collected, one entry per print, exactly as printed.
-// Installs its print sink for its life and restores the previous one.
+// all at the end; in the JSON mode they are collected, one entry per print, exactly as printed,
+// for the "messages" of the command's document. Installs its print sink for its life and
+// restores the previous one.
 // Threads: the main thread only.
 #pragma once
 

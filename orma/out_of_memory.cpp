@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "commands.h"
+#include "exit_status.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 /// Call first in main, before anything is printed. Holds back what orma prints on standard
 /// output, in a buffer of static storage, until orma ends normally, so that a failure met
 /// while printing leaves standard output empty (output longer than the buffer goes out as the
-/// buffer fills). And a std::bad_alloc that ends the program where no handler can catch it (a
-/// destructor that allocates, as the JSON library's do for a document with members) ends it as
+/// buffer fills). And a std::bad_alloc that ends the program where no handler can catch it
+/// (thrown by a destructor, or through a function that may not throw) ends it as
 /// exitOutOfMemory does, not with an abort.
 void prepareForOutOfMemory();
 

@@ -58,6 +58,14 @@ void arm() {
     AllocationHook::failAllocation(failAt > 0 ? failAt : INT64_MAX, everyLater);
 }
 
+// The system's `name`, found when first needed: another library's constructor may open files
+// before this library's constructor has run.
+template <class Function>
+Function realOf(Function& slot, const char* name) {
+    if (slot == nullptr) slot = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    return slot;
+}
+
 void armIfWatched(const char* path) {
     if (!armed && path != nullptr && std::strcmp(path, armPath) == 0) arm();
 }
@@ -77,7 +85,7 @@ __attribute__((constructor)) void configure() {
 }
 
 __attribute__((destructor)) void report() {
-    if (reportPath[0] == '\0' || real.open == nullptr) return;
+    if (reportPath[0] == '\0' || realOf(real.open, "open") == nullptr) return;
     const std::int64_t calls = armed ? AllocationHook::callsSinceInjection() : 0;
     AllocationHook::failAllocation(0);
     char text[32];
@@ -101,7 +109,7 @@ ORMA_EXPORTED int open(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     armIfWatched(path);
-    return real.open(path, flags, mode);
+    return realOf(real.open, "open")(path, flags, mode);
 }
 
 ORMA_EXPORTED int open64(const char* path, int flags, ...) {
@@ -110,7 +118,7 @@ ORMA_EXPORTED int open64(const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     armIfWatched(path);
-    return real.open64(path, flags, mode);
+    return realOf(real.open64, "open64")(path, flags, mode);
 }
 
 ORMA_EXPORTED int openat(int directory, const char* path, int flags, ...) {
@@ -119,7 +127,7 @@ ORMA_EXPORTED int openat(int directory, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     armIfWatched(path);
-    return real.openat(directory, path, flags, mode);
+    return realOf(real.openat, "openat")(directory, path, flags, mode);
 }
 
 ORMA_EXPORTED int openat64(int directory, const char* path, int flags, ...) {
@@ -128,15 +136,15 @@ ORMA_EXPORTED int openat64(int directory, const char* path, int flags, ...) {
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     armIfWatched(path);
-    return real.openat64(directory, path, flags, mode);
+    return realOf(real.openat64, "openat64")(directory, path, flags, mode);
 }
 
 ORMA_EXPORTED FILE* fopen(const char* path, const char* mode) {
     armIfWatched(path);
-    return real.fopen(path, mode);
+    return realOf(real.fopen, "fopen")(path, mode);
 }
 
 ORMA_EXPORTED FILE* fopen64(const char* path, const char* mode) {
     armIfWatched(path);
-    return real.fopen64(path, mode);
+    return realOf(real.fopen64, "fopen64")(path, mode);
 }

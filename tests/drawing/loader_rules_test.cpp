@@ -66,14 +66,14 @@ const LoaderCase kCases[] = {
     {"duplicate_key_before_handle",
      drawingWith(kLine + ", {\"class\": \"OxDbLine\", \"class\": \"OxDbLine\", \"handle\": \"2a\"}"),
      DrawingFileStatus::kBadDrawing, message("objects[1] (handle 2A)", "duplicate key \"class\""), Match::kExact},
-    // Found by the drawing fuzzer: once an earlier object had a fault, the objects after it were
-    // only checked, and one reader then named them without their handle.
+    // The objects after one with a fault are read as carefully as the first: a fault among them
+    // is named with the object's handle, by every reader.
     {"duplicate_key_after_a_faulty_object",
      drawingWith("{\"e\": 1}, {\"handle\": \"C\", \"class\": \"OxDbLine\", \"class\": \"OxDbLine\"}"),
      DrawingFileStatus::kBadDrawing, message("objects[1] (handle C)", "duplicate key \"class\""), Match::kExact},
     {"duplicate_handle_key", drawingWith("{\"handle\": \"1F\", \"handle\": \"20\", \"class\": \"OxDbLine\"}"),
      DrawingFileStatus::kBadDrawing, message("objects[0] (handle 1F)", "duplicate key \"handle\""), Match::kExact},
-    // The case of the issue: the first extended data would be dropped by the next save.
+    // A second "extendedData" is refused: keeping either one would drop the other at the next save.
     {"duplicate_extended_data",
      drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"a\"]], "
                  "\"extendedData\": [[1001, \"PE_URL\"], [1000, \"b\"]]}"),
@@ -92,8 +92,8 @@ const LoaderCase kCases[] = {
      DrawingFileStatus::kBadDrawing, message("\"registeredApplications\"[0]", "duplicate key \"a\""), Match::kExact},
     {"duplicate_key_shown_escaped", "{\"drawing\": 1, \"objects\": [], \"\\u001b[2J\": 1, \"\\u001b[2J\": 2}",
      DrawingFileStatus::kBadDrawing, message("the document", "duplicate key \"\\x1b[2J\""), Match::kExact},
-    // The values of a duplicate go nowhere, duplicates inside them included (found by the
-    // drawing-file fuzzer: they once overwrote the object being read).
+    // The values of a duplicate go nowhere, duplicates inside them included: none of them reaches
+    // the object being read.
     {"duplicates_inside_a_duplicates_value",
      "{\"drawing\": 1, \"drawing\": {\"a\": 1, \"a\": {\"b\": 1, \"b\": 2, \"c\": 3}, \"d\": 4}, \"objects\": []}",
      DrawingFileStatus::kBadDrawing, message("the document", "duplicate key \"drawing\""), Match::kExact},
@@ -108,12 +108,12 @@ const LoaderCase kCases[] = {
      Match::kExact},
     {"zero_byte_right_after_the_document", kEmpty + std::string(1, '\0'), DrawingFileStatus::kNotJson,
      after(kEmpty.size(), "a zero byte"), Match::kExact},
-    // The corrupt file of the issue: one document, zero bytes, then a fragment of another.
+    // A file a failed write left behind: one document, zero bytes, then a fragment of another.
     {"zero_bytes_then_a_fragment", kEmpty + "\n" + std::string(3, '\0') + "\"objects\": [{\"handle\"",
      DrawingFileStatus::kNotJson, after(kEmpty.size() + 1, "a zero byte"), Match::kExact},
     {"control_byte_after_the_document", kEmpty + "\x1b", DrawingFileStatus::kNotJson,
      after(kEmpty.size(), "\"\\x1b\""), Match::kExact},
-    // Found by the drawing fuzzer: a zero cannot lead a number, so the first ends the document.
+    // A zero cannot lead a number, so the first zero is the whole document and the second a value after it.
     {"two_zeros", "00", DrawingFileStatus::kNotJson, message("not JSON", "parse error at byte 2: more than one value"),
      Match::kExact},
     {"text_after_a_number_document", "12x", DrawingFileStatus::kNotJson, after(2, "\"x\""), Match::kExact},

@@ -63,7 +63,7 @@ TEST(SaveNames, OnlyTheDrawingsOwnTemporaryNamesAreRecognised) {
     } strangers[] = {
         {"another drawing's", temporaryFileName("drawing.json.bak", 0x0123456789ab)},
         {"the same stem, another name", temporaryFileName("drawing.json2", 0x0123456789ab)},
-        {"the fixed name of earlier versions", "drawing.json.saving"},
+        {"the drawing's name with .saving and no digits", "drawing.json.saving"},
         {"upper-case digits", start + "0123456789AB.saving"},
         {"one digit short", start + "0123456789a.saving"},
         {"one digit more", start + "0123456789abc.saving"},

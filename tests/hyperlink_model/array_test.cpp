@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cases/hyperlink_cases.h"
+
 namespace {
 
 // The layout other modules read: a pointer, then three 32-bit fields, padded to the pointer's
@@ -40,14 +42,17 @@ TEST(OxArrayTest, NewArrayHoldsNothingOrTheAskedPlaces) {
 
 TEST(OxArrayTest, GrowsByItsGrowLengthNeverByDoubling) {
     IntArray array(0, 8);
-    std::vector<std::int32_t> capacities;
-    for (std::int32_t i = 0; i < 17; ++i) {
+    const auto* row = cases::kArrayCapacities.begin();
+    for (std::int32_t i = 0; i < cases::kArrayAppends; ++i) {
         ASSERT_EQ(array.append(i), i);
-        if (i == 0 || i == 7 || i == 8 || i == 15 || i == 16) capacities.push_back(array.capacity());
+        if (row != cases::kArrayCapacities.end() && row->index == i) {
+            EXPECT_EQ(array.capacity(), row->capacity) << "after element " << i;
+            ++row;
+        }
     }
-    EXPECT_EQ(capacities, (std::vector<std::int32_t>{8, 8, 16, 16, 24}));
-    std::vector<std::int32_t> expected(17);
-    for (std::int32_t i = 0; i < 17; ++i) expected[i] = i;
+    EXPECT_EQ(row, cases::kArrayCapacities.end());
+    std::vector<std::int32_t> expected(cases::kArrayAppends);
+    for (std::int32_t i = 0; i < cases::kArrayAppends; ++i) expected[i] = i;
     EXPECT_EQ(values(array), expected);
 }
 
@@ -79,7 +84,7 @@ TEST(OxArrayTest, RemovalKeepsTheStorage) {
 }
 
 TEST(OxArrayTest, GrowLengthBelowOneGrowsByOne) {
-    for (std::int32_t grow : {0, -5}) {
+    for (std::int32_t grow : cases::kArrayGrowLengthsBelowOne) {
         IntArray array(0, grow);
         EXPECT_EQ(array.growStep(), 1) << "grow length " << grow;
         fill(array, 3);
@@ -99,8 +104,7 @@ TEST(OxArrayTest, InsertAtMovesLaterElementsUp) {
 
 // The element is a reference into the storage that growth moves away.
 TEST(OxArrayTest, InsertingItsOwnElementWhileGrowingStoresTheValueFromBefore) {
-    struct Case { std::int32_t from; std::int32_t to; };
-    for (const Case& c : {Case{0, 8}, Case{7, 0}, Case{3, 5}}) {
+    for (const cases::ArrayOwnElementCase& c : cases::kArrayOwnElementCases) {
         IntArray array(0, 8);
         std::vector<std::int32_t> expected;
         for (std::int32_t i = 0; i < 8; ++i) {

@@ -15,6 +15,16 @@
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"
 #include "testing/allocation_hook.h"
+#include "testing/cases/hyperlink_cases.h"
+
+// Rows print as their names; GoogleTest finds the printers beside the rows' types.
+namespace cases {
+
+void PrintTo(const CollectionAddCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CollectionRemoveCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CollectionOutOfRangeCase& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace cases
 
 namespace {
 
@@ -37,6 +47,8 @@ std::vector<std::string> names(const OxDbHyperlinkCollection& collection) {
 }
 
 using Names = std::vector<std::string>;
+
+Names namesOf(cases::NameRows rows) { return Names(rows.begin(), rows.end()); }
 
 class CollectionTest : public ::testing::Test {
 protected:
@@ -62,15 +74,15 @@ TEST_F(CollectionTest, NewCollectionIsEmptyAndHoldsNoStorage) {
 }
 
 TEST_F(CollectionTest, StorageGrowsByEightAndIsKeptOnRemoval) {
-    // The add that takes or moves the storage, of the first seventeen.
+    // The adds that take or move the storage.
     std::vector<int> growingAdds;
-    for (int add = 1; add <= 17; ++add) {
+    for (int add = 1; add <= cases::kCollectionAdds; ++add) {
         const AllocationWatch watch;
         collection->addTail("n", "d", "s");
         if (storageCalls(watch.counts()) > 0) growingAdds.push_back(add);
     }
-    EXPECT_EQ(growingAdds, (std::vector<int>{1, 9, 17}));
-    EXPECT_EQ(collection->count(), 17);
+    EXPECT_EQ(growingAdds, std::vector<int>(cases::kCollectionGrowingAdds));
+    EXPECT_EQ(collection->count(), cases::kCollectionAdds);
 
     const AllocationWatch watch;
     while (collection->count() > 0) collection->removeHead();
@@ -100,65 +112,38 @@ TEST_F(CollectionTest, AddedHyperlinksHoldTheTextsAndLevelZero) {
 }
 
 // An add operation on the collection A, B.
-struct AddCase {
-    const char* label;
-    void (*add)(OxDbHyperlinkCollection&);
-    Names expected;
-};
+using cases::CollectionAddCase;
 
-void PrintTo(const AddCase& c, std::ostream* out) { *out << c.label; }
-
-class CollectionAddTest : public CollectionTest, public ::testing::WithParamInterface<AddCase> {};
+class CollectionAddTest : public CollectionTest, public ::testing::WithParamInterface<CollectionAddCase> {};
 
 TEST_P(CollectionAddTest, PutsTheNewHyperlinkInItsPlace) {
     collection->addTail("A", "", "");
     collection->addTail("B", "", "");
     GetParam().add(*collection);
-    EXPECT_EQ(names(*collection), GetParam().expected);
+    EXPECT_EQ(names(*collection), namesOf(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Order, CollectionAddTest,
-    ::testing::Values(
-        AddCase{"AddHead", [](OxDbHyperlinkCollection& c) { c.addHead("new", "", ""); }, {"new", "A", "B"}},
-        AddCase{"AddTail", [](OxDbHyperlinkCollection& c) { c.addTail("new", "", ""); }, {"A", "B", "new"}},
-        AddCase{"AddAt0", [](OxDbHyperlinkCollection& c) { c.addAt(0, "new", "", ""); }, {"new", "A", "B"}},
-        AddCase{"AddAt1", [](OxDbHyperlinkCollection& c) { c.addAt(1, "new", "", ""); }, {"A", "new", "B"}},
-        AddCase{"AddAt2Appends", [](OxDbHyperlinkCollection& c) { c.addAt(2, "new", "", ""); }, {"A", "B", "new"}}),
-    [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.label); });
+    Order, CollectionAddTest, ::testing::ValuesIn(cases::kCollectionAddCases),
+    [](const ::testing::TestParamInfo<CollectionAddCase>& info) { return std::string(info.param.name); });
 
 // A remove operation on the collection A, B, D: what is left and what was deleted.
-struct RemoveCase {
-    const char* label;
-    void (*remove)(OxDbHyperlinkCollection&);
-    Names left;
-    Names deleted;
-};
+using cases::CollectionRemoveCase;
 
-void PrintTo(const RemoveCase& c, std::ostream* out) { *out << c.label; }
-
-class CollectionRemoveTest : public CollectionTest, public ::testing::WithParamInterface<RemoveCase> {};
+class CollectionRemoveTest : public CollectionTest, public ::testing::WithParamInterface<CollectionRemoveCase> {};
 
 TEST_P(CollectionRemoveTest, RemovesAndDeletesExactlyThatHyperlink) {
     appendLogged({"A", "B", "D"});
     const AllocationWatch watch;
     GetParam().remove(*collection);
-    EXPECT_EQ(names(*collection), GetParam().left);
-    EXPECT_EQ(deleted, GetParam().deleted);
+    EXPECT_EQ(names(*collection), namesOf(GetParam().left));
+    EXPECT_EQ(deleted, namesOf(GetParam().deleted));
     EXPECT_EQ(storageCalls(watch.counts()) + watch.counts().frees, 0) << "removal touched the storage";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Order, CollectionRemoveTest,
-    ::testing::Values(
-        RemoveCase{"RemoveHead", [](OxDbHyperlinkCollection& c) { c.removeHead(); }, {"B", "D"}, {"A"}},
-        RemoveCase{"RemoveTail", [](OxDbHyperlinkCollection& c) { c.removeTail(); }, {"A", "B"}, {"D"}},
-        RemoveCase{"RemoveAt0", [](OxDbHyperlinkCollection& c) { c.removeAt(0); }, {"B", "D"}, {"A"}},
-        RemoveCase{"RemoveAt1", [](OxDbHyperlinkCollection& c) { c.removeAt(1); }, {"A", "D"}, {"B"}},
-        RemoveCase{"RemoveAt2", [](OxDbHyperlinkCollection& c) { c.removeAt(2); }, {"A", "B"}, {"D"}},
-        RemoveCase{"RemoveAll", [](OxDbHyperlinkCollection& c) { c.removeTail(); c.removeHead(); c.removeAt(0); },
-                   {}, {"D", "A", "B"}}),
-    [](const ::testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.label); });
+    Order, CollectionRemoveTest, ::testing::ValuesIn(cases::kCollectionRemoveCases),
+    [](const ::testing::TestParamInfo<CollectionRemoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CollectionTest, RemoveOnEmptyDeletesNothingAndKeepsTheCountRight) {
     appendLogged({"A"});
@@ -197,15 +182,10 @@ TEST_F(CollectionTest, DeletingTheCollectionDeletesEveryHyperlinkInOrder) {
 }
 
 // A call with an index out of range on the collection A, B, D.
-struct OutOfRangeCase {
-    const char* label;
-    void (*call)(OxDbHyperlinkCollectionImpl&);
-};
-
-void PrintTo(const OutOfRangeCase& c, std::ostream* out) { *out << c.label; }
+using cases::CollectionOutOfRangeCase;
 
 class CollectionOutOfRangeTest : public CollectionTest,
-                                 public ::testing::WithParamInterface<OutOfRangeCase> {};
+                                 public ::testing::WithParamInterface<CollectionOutOfRangeCase> {};
 
 // The texts of a hyperlink made and then lost would stay live in skHeap.
 TEST_P(CollectionOutOfRangeTest, ChangesNothingAndLeaksNothing) {
@@ -218,15 +198,8 @@ TEST_P(CollectionOutOfRangeTest, ChangesNothingAndLeaksNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Indexes, CollectionOutOfRangeTest,
-    ::testing::Values(
-        OutOfRangeCase{"AddAtMinus1", [](OxDbHyperlinkCollectionImpl& c) { c.addAt(-1, "n", "d", "s"); }},
-        OutOfRangeCase{"AddAtCountPlus1", [](OxDbHyperlinkCollectionImpl& c) { c.addAt(4, "n", "d", "s"); }},
-        OutOfRangeCase{"AddAtMinimum", [](OxDbHyperlinkCollectionImpl& c) { c.addAt(INT32_MIN, "n", "d", "s"); }},
-        OutOfRangeCase{"RemoveAtMinus1", [](OxDbHyperlinkCollectionImpl& c) { c.removeAt(-1); }},
-        OutOfRangeCase{"RemoveAtCount", [](OxDbHyperlinkCollectionImpl& c) { c.removeAt(3); }},
-        OutOfRangeCase{"RemoveAtMaximum", [](OxDbHyperlinkCollectionImpl& c) { c.removeAt(INT32_MAX); }}),
-    [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return std::string(info.param.label); });
+    Indexes, CollectionOutOfRangeTest, ::testing::ValuesIn(cases::kCollectionOutOfRangeCases),
+    [](const ::testing::TestParamInfo<CollectionOutOfRangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CollectionTest, ItemOutOfRangeIsNull) {
     appendLogged({"A", "B", "D"});

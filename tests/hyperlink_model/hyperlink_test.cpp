@@ -13,6 +13,18 @@
 
 #include "host_controls/controls.h"
 #include "support/heap.h"
+#include "testing/cases/hyperlink_cases.h"
+
+// Rows print as their names; GoogleTest finds the printers beside the rows' types.
+namespace cases {
+
+void PrintTo(const TextField& field, std::ostream* out) { *out << field.name; }
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.name << " {name \"" << c.linkName << "\", description \"" << c.description << "\", subLocation \""
+         << c.subLocation << "\"} -> \"" << c.display << "\"";
+}
+
+}  // namespace cases
 
 namespace {
 
@@ -48,14 +60,7 @@ TEST(HyperlinkTest, NewHyperlinkIsEmptyOutermostAndAllocatesNoText) {
     EXPECT_TRUE(hyperlink->isOutermost());
 }
 
-// One row per text field, reached through the interface as callers reach it.
-struct TextField {
-    const char* label;
-    void (OxDbHyperlink::*set)(const char*);
-    const char* (OxDbHyperlink::*get)() const;
-};
-
-void PrintTo(const TextField& field, std::ostream* out) { *out << field.label; }
+using cases::TextField;
 
 class HyperlinkTextFieldTest : public ::testing::TestWithParam<TextField> {
 protected:
@@ -104,15 +109,11 @@ TEST_P(HyperlinkTextFieldTest, OnlyThatFieldChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fields, HyperlinkTextFieldTest,
-    ::testing::Values(TextField{"name", &OxDbHyperlink::setName, &OxDbHyperlink::name},
-                      TextField{"description", &OxDbHyperlink::setDescription, &OxDbHyperlink::description},
-                      TextField{"subLocation", &OxDbHyperlink::setSubLocation, &OxDbHyperlink::subLocation}),
-    [](const ::testing::TestParamInfo<TextField>& info) { return std::string(info.param.label); });
+    Fields, HyperlinkTextFieldTest, ::testing::ValuesIn(cases::kTextFields),
+    [](const ::testing::TestParamInfo<TextField>& info) { return std::string(info.param.name); });
 
 TEST(HyperlinkTest, NestingLevelAndOutermost) {
-    struct Case { std::int32_t level; bool outermost; };
-    for (const Case& c : {Case{-1, false}, Case{0, true}, Case{3, false}, Case{INT32_MIN, false}}) {
+    for (const cases::NestingLevelCase& c : cases::kNestingLevelCases) {
         std::unique_ptr<OxDbHyperlinkImpl> hyperlink(createHyperlink());
         hyperlink->setNestingLevel(c.level);
         EXPECT_EQ(hyperlink->nestingLevel(), c.level);
@@ -184,13 +185,7 @@ TEST(HyperlinkTest, AssignFromNullChangesNothing) {
 // A copy that could not take every text says so: the texts needing a block are refused.
 TEST(HyperlinkTest, AssignFromAndAssignTextsReportATextTheyCouldNotCopy) {
     std::unique_ptr<OxDbHyperlinkImpl> source = makeHyperlink("X", "Y", "Z", 2);
-    struct Case {
-        const char* name;
-        std::int64_t failAt;  // 0: nothing fails
-        bool copied;
-    };
-    for (const Case& c : {Case{"nothing fails", 0, true}, Case{"the name", 1, false},
-                          Case{"the description", 2, false}, Case{"the sub-location", 3, false}}) {
+    for (const cases::CopyFailureCase& c : cases::kCopyFailureCases) {
         std::unique_ptr<OxDbHyperlinkImpl> copy(createHyperlink());
         std::unique_ptr<OxDbHyperlinkImpl> texts(createHyperlink());
         oxutFailAllocation(&skHeap, c.failAt);
@@ -231,42 +226,29 @@ TEST(HyperlinkTest, DisplayTextThatFindsNoMemoryIsEmpty) {
 }
 
 // The display text, and which field's block the display string then shares.
-enum class Shares { nothing, name, description, subLocation };
-
-struct DisplayCase {
-    const char* label;
-    const char* name;
-    const char* description;
-    const char* subLocation;
-    const char* expected;
-    Shares shares;
-};
-
-void PrintTo(const DisplayCase& c, std::ostream* out) {
-    *out << c.label << " {name \"" << c.name << "\", description \"" << c.description
-         << "\", subLocation \"" << c.subLocation << "\"} -> \"" << c.expected << "\"";
-}
+using cases::DisplayCase;
+using cases::Shares;
 
 class DisplayStringTest : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayStringTest, FollowsTheRuleAndSharesTheFieldsBlock) {
     const DisplayCase& c = GetParam();
-    std::unique_ptr<OxDbHyperlinkImpl> hyperlink = makeHyperlink(c.name, c.description, c.subLocation);
+    std::unique_ptr<OxDbHyperlinkImpl> hyperlink = makeHyperlink(c.linkName, c.description, c.subLocation);
     const char* display = hyperlink->displayString();
-    EXPECT_STREQ(display, c.expected);
+    EXPECT_STREQ(display, c.display);
     EXPECT_EQ(display, sharedDisplayString.text());
 
     const char* field = nullptr;
     switch (c.shares) {
-        case Shares::nothing: break;
-        case Shares::name: field = hyperlink->name(); break;
-        case Shares::description: field = hyperlink->description(); break;
-        case Shares::subLocation: field = hyperlink->subLocation(); break;
+        case Shares::kNothing: break;
+        case Shares::kName: field = hyperlink->name(); break;
+        case Shares::kDescription: field = hyperlink->description(); break;
+        case Shares::kSubLocation: field = hyperlink->subLocation(); break;
     }
     if (field != nullptr) {
         EXPECT_EQ(display, field) << "the display string shares the field's block";
         EXPECT_EQ(sharedDisplayString.data()->refCount, 2);
-    } else if (*c.expected == '\0') {
+    } else if (*c.display == '\0') {
         EXPECT_FALSE(sharedDisplayString.isShared());
     } else {
         EXPECT_EQ(sharedDisplayString.data()->refCount, 1) << "a block of its own";
@@ -276,18 +258,8 @@ TEST_P(DisplayStringTest, FollowsTheRuleAndSharesTheFieldsBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rule, DisplayStringTest,
-    ::testing::Values(
-        DisplayCase{"DescriptionNameSubLocation", "N", "D", "S", "D", Shares::description},
-        DisplayCase{"DescriptionOnly", "", "D", "", "D", Shares::description},
-        DisplayCase{"NameAndSubLocation", "N", "", "S", "N - S", Shares::nothing},
-        DisplayCase{"SubLocationOnly", "", "", "S", "S", Shares::subLocation},
-        DisplayCase{"NameOnly", "N", "", "", "N", Shares::name},
-        DisplayCase{"AllEmpty", "", "", "", "", Shares::nothing},
-        DisplayCase{"BlankDescriptionIsNotEmpty", "N", " ", "S", " ", Shares::description},
-        DisplayCase{"LongNameAndSubLocation", "http://example.org/a/long/path.html", "",
-                    "section 12", "http://example.org/a/long/path.html - section 12", Shares::nothing}),
-    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.label); });
+    Rule, DisplayStringTest, ::testing::ValuesIn(cases::kDisplayCases),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 TEST(DisplayStringLifetimeTest, TextOutlivesChangesAndDeletionOfItsHyperlink) {
     std::unique_ptr<OxDbHyperlinkImpl> first = makeHyperlink("", "first", "");

@@ -15,24 +15,22 @@
 #include "module/hyperlink_pe.h"
 #include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "testing/allocation_hook.h"
+#include "testing/cases/module_cases.h"
 #include "testing/failure_context.h"
+
+// Rows print as their names; GoogleTest finds the printers beside the rows' types.
+namespace cases {
+
+void PrintTo(const HandshakeCase& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace cases
 
 namespace {
 
-constexpr std::uint32_t kVersion = 0x000F0000u;
+constexpr std::uint32_t kVersion = cases::kApiVersion;
 
-struct HandshakeCall {
-    std::uint32_t value;
-    std::uint32_t result;
-    std::uint32_t stateAfter;
-};
-
-struct HandshakeCase {
-    const char* name;
-    std::vector<HandshakeCall> calls;
-};
-
-std::ostream& operator<<(std::ostream& out, const HandshakeCase& c) { return out << c.name; }
+using cases::HandshakeCall;
+using cases::HandshakeCase;
 
 class Handshake : public ::testing::TestWithParam<HandshakeCase> {};
 
@@ -47,23 +45,12 @@ TEST_P(Handshake, ResultsAndStateFollowTheFoldingRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Calls, Handshake,
-    ::testing::Values(
-        HandshakeCase{"first_call_with_zero_keeps_no_state", {{0, kVersion, 0}}},
-        HandshakeCase{"first_call_keeps_value_xor_version", {{0x1234, kVersion, 0x1234 ^ kVersion}}},
-        HandshakeCase{"second_call_with_same_value_returns_version",
-                      {{0x1234, kVersion, 0x1234 ^ kVersion}, {0x1234, kVersion, kVersion}}},
-        HandshakeCase{"host_sequence_ends_with_reset",
-                      {{0xBEEF, kVersion, 0xBEEF ^ kVersion}, {0xBEEF, kVersion, kVersion}, {0, kVersion, 0}}},
-        HandshakeCase{"later_zero_returns_state_then_resets",
-                      {{5, kVersion, 5 ^ kVersion}, {0, 5 ^ kVersion, 0}}},
-        HandshakeCase{"different_second_value_is_folded_in",
-                      {{1, kVersion, 1 ^ kVersion}, {2, 3 ^ kVersion, 3 ^ kVersion}}}),
+    Calls, Handshake, ::testing::ValuesIn(cases::kHandshakeCases),
     [](const ::testing::TestParamInfo<HandshakeCase>& info) { return std::string(info.param.name); });
 
 // The built module's block leaves the first state the plain XOR of value and version.
 TEST(HandshakeMixing, BuiltModuleSkipsTheMixing) {
-    for (const std::uint32_t value : {0x77u, 0x1u, 0xFFFFFFFFu}) {
+    for (const std::uint32_t value : cases::kUnmixedValues) {
         const FailureContext context("value " + std::to_string(value));
         std::uint32_t state = 0;
         EXPECT_EQ(handshakeStep(state, value, kModuleIdentification), kVersion);
@@ -72,36 +59,24 @@ TEST(HandshakeMixing, BuiltModuleSkipsTheMixing) {
     }
 }
 
-// A block whose marker does not skip the mixing, and its mix: FNV-1a over the block's 16 bytes
-// (little-endian), worked out apart from the code under test.
-struct MixingCase {
-    const char* name;
-    ModuleIdentification block;
-    std::uint32_t mix;
-};
-
-const MixingCase kMixingCases[] = {
-    {"built_block_with_a_mixing_marker", {{'O', 'R', 'M', 'A', 'H', 'Y', 'P', 'L'}, 0x0001, 0, 1}, 0xA01EB14Du},
-    {"every_field_counts", {{'T', 'E', 'S', 'T', 'B', 'L', 'K', '1'}, 0x1234, 0xABCD, 0xDEADBEEFu}, 0x199E062Fu},
-};
-
 TEST(HandshakeMixing, AnyOtherMarkerMixesTheBlockIntoTheFirstState) {
-    for (const MixingCase& c : kMixingCases) {
+    for (const cases::MixingCase& c : cases::kMixingCases) {
         const FailureContext context(c.name);
         EXPECT_EQ(identificationMix(c.block), c.mix);
         std::uint32_t state = 0;
-        EXPECT_EQ(handshakeStep(state, 0x77, c.block), kVersion);
-        EXPECT_EQ(state, 0x77u ^ c.mix ^ kVersion);
-        EXPECT_EQ(handshakeStep(state, 0x77, c.block), c.mix ^ kVersion);
+        EXPECT_EQ(handshakeStep(state, cases::kMixedValue, c.block), kVersion);
+        EXPECT_EQ(state, cases::kMixedValue ^ c.mix ^ kVersion);
+        EXPECT_EQ(handshakeStep(state, cases::kMixedValue, c.block), c.mix ^ kVersion);
         EXPECT_EQ(state, c.mix ^ kVersion);
     }
 }
 
 TEST(HandshakeExport, ExportedFunctionKeepsItsStateBetweenCalls) {
     ASSERT_EQ(moduleHandshakeState(), 0u);
-    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(0x51)), kVersion);
-    EXPECT_EQ(moduleHandshakeState(), 0x51u ^ kVersion);
-    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(0x51)), kVersion);
+    const std::uint32_t value = cases::kExportedHandshakeValue;
+    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(value)), kVersion);
+    EXPECT_EQ(moduleHandshakeState(), value ^ kVersion);
+    EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(value)), kVersion);
     EXPECT_EQ(static_cast<std::uint32_t>(oxrxGetApiVersion(0)), kVersion);
     EXPECT_EQ(moduleHandshakeState(), 0u);
 }
@@ -146,7 +121,7 @@ TEST_F(ModuleFrame, RxInitCreatesTheClassOnce) {
 TEST_F(ModuleFrame, OtherMessagesReturnZeroAndChangeNothing) {
     const std::int32_t classes = dictionary("ClassDictionary")->numEntries();
     const std::int32_t services = dictionary("ServiceDictionary")->numEntries();
-    for (int message : {0, 3, 4, -1, 1000}) {
+    for (int message : cases::kOtherMessages) {
         const FailureContext context("message " + std::to_string(message));
         EXPECT_EQ(oxrxEntryPoint(message, nullptr), 0);
         EXPECT_EQ(dictionary("ClassDictionary")->numEntries(), classes);

@@ -21,9 +21,11 @@ namespace fs = std::filesystem;
 
 // "{base}" in a problem stands for the folder relative paths are found from.
 json checked(const char* handle, const char* readFrom, const char* name, const char* kind,
-             const json& problem = nullptr) {
-    return {{"handle", handle}, {"readFrom", readFrom}, {"name", name}, {"kind", kind}, {"problem", problem}};
+             const json& problem = nullptr, const json& note = nullptr) {
+    return {{"handle", handle}, {"readFrom", readFrom}, {"name", name},
+            {"kind", kind},     {"problem", problem},   {"note", note}};
 }
+const std::string kMapHint = " (a --map PREFIX=DIR maps it to a folder)";
 json unread(const char* handle, const char* objectClass, int status, const char* statusName) {
     return {{"handle", handle}, {"class", objectClass}, {"status", status}, {"statusName", statusName}};
 }
@@ -43,7 +45,7 @@ const Links kUrlsAndMail = {
     checked("52", "52", "HTTPS://Example.com/b?x=1#f", "url"),
     checked("52", "52", "http:/no-host", "url", "no host"),
     checked("52", "52", "ftp://", "url", "no host"),
-    checked("52", "52", "http://exa mple.com", "url", "not a valid URL (at character 11)"),
+    checked("52", "52", "http://exa mple.com", "url", "not a valid URL: a bad host name"),
     checked("52", "52", "mailto:someone@example.com", "mailto"),
     checked("52", "52", "mailto:?to=a@example.com&subject=x", "mailto"),
     checked("52", "52", "mailto:", "mailto", "no address"),
@@ -58,13 +60,15 @@ const Links kPathsAndOthers = {
     checked("53", "53", "file://localhost/", "file"),
     checked("53", "53", "file:///no-such-folder-of-orma/y.pdf", "file", "not found: /no-such-folder-of-orma/y.pdf"),
     // Not checked here, and so not broken.
-    checked("53", "53", "file://server/share/z.pdf", "file"),
+    checked("53", "53", "file://server/share/z.pdf", "file", nullptr,
+            "not checked here: a file on the host server" + kMapHint),
     checked("53", "53", "file:relative.pdf", "file", "a file URL needs an absolute path"),
-    checked("53", "53", "C:\\plans\\a.pdf", "file"),
-    checked("53", "53", "\\\\server\\share\\a.pdf", "file"),
+    checked("53", "53", "C:\\plans\\a.pdf", "file", nullptr, "not checked here: a Windows drive path" + kMapHint),
+    checked("53", "53", "\\\\server\\share\\a.pdf", "file", nullptr,
+            "not checked here: a Windows network (UNC) path" + kMapHint),
     checked("53", "53", "", "none", "no target"),
-    checked("53", "53", "urn:isbn:0451450523", "unknown"),
-    checked("53", "53", "Note: see plan", "unknown", "not a valid URL (at character 6)"),
+    checked("53", "53", "urn:isbn:0451450523", "unknown", nullptr, "not checked here: the scheme urn"),
+    checked("53", "53", "Note: see plan", "unknown", nullptr, "not checked here: the scheme note"),
 };
 const Links kFine = {checked("58", "58", "https://example.com/c", "url"), checked("58", "58", "present.pdf", "file")};
 
@@ -91,7 +95,7 @@ const CheckCase kCheckCases[] = {
     // Every entity that is not erased, with the definitions references show: 51 and its SHEETS,
     // 52, 53, 54 (whose definition is erased), 58.
     {"every_entity", {}, 1,
-     checkDocument(22, 11, concat({kSheetsFrom51, kUrlsAndMail, kPathsAndOthers,
+     checkDocument(22, 10, concat({kSheetsFrom51, kUrlsAndMail, kPathsAndOthers,
                                    {checked("54", "54", "present.pdf", "file")}, kFine}),
                    {unread("54", "OxDbBlockReference", 22, "eWasErased")})},
     {"nothing_broken", {"58"}, 0, checkDocument(0, 0, kFine)},
@@ -162,8 +166,8 @@ TEST_F(LinkCommands, DocumentKeepsTheDocumentedOrderOfKeys) {
     const ChildResult run = orma({"check", file, "58", "56", "--json"});
     EXPECT_EQ(run.out,
               "{\"status\":22,\"checked\":2,\"broken\":0,\"links\":[{\"handle\":\"58\",\"readFrom\":\"58\","
-              "\"name\":\"https://example.com/c\",\"kind\":\"url\",\"problem\":null},{\"handle\":\"58\",\"readFrom\":"
-              "\"58\",\"name\":\"present.pdf\",\"kind\":\"file\",\"problem\":null}],\"objects\":[{\"handle\":\"56\","
+              "\"name\":\"https://example.com/c\",\"kind\":\"url\",\"problem\":null,\"note\":null},{\"handle\":\"58\","
+              "\"readFrom\":\"58\",\"name\":\"present.pdf\",\"kind\":\"file\",\"problem\":null,\"note\":null}],\"objects\":[{\"handle\":\"56\","
               "\"class\":\"OxDbLine\",\"status\":22,\"statusName\":\"eWasErased\"}]}\n");
 }
 
@@ -183,15 +187,15 @@ TEST_F(LinkCommands, ReadableFormShowsTheTableSummaryAndTheObjectsNotRead) {
         "53      OxDbCircle                    53         file:///                              file\n"
         "53      OxDbCircle                    53         file://localhost/                     file\n"
         "53      OxDbCircle                    53         file:///no-such-folder-of-orma/y.pdf  file     not found: /no-such-folder-of-orma/y.pdf\n"
-        "53      OxDbCircle                    53         file://server/share/z.pdf             file     (not checked here: a file on the host server)\n"
+        "53      OxDbCircle                    53         file://server/share/z.pdf             file     (not checked here: a file on the host server (a --map PREFIX=DIR maps it to a folder))\n"
         "53      OxDbCircle                    53         file:relative.pdf                     file     a file URL needs an absolute path\n"
-        "53      OxDbCircle                    53         C:\\plans\\a.pdf                        file     (not checked here: a Windows drive path)\n"
-        "53      OxDbCircle                    53         \\\\server\\share\\a.pdf                  file     (not checked here: a Windows network (UNC) path)\n"
+        "53      OxDbCircle                    53         C:\\plans\\a.pdf                        file     (not checked here: a Windows drive path (a --map PREFIX=DIR maps it to a folder))\n"
+        "53      OxDbCircle                    53         \\\\server\\share\\a.pdf                  file     (not checked here: a Windows network (UNC) path (a --map PREFIX=DIR maps it to a folder))\n"
         "53      OxDbCircle                    53                                               none     no target\n"
         "53      OxDbCircle                    53         urn:isbn:0451450523                   unknown  (not checked here: the scheme urn)\n"
-        "53      OxDbCircle                    53         Note: see plan                        unknown  not a valid URL (at character 6)\n"
+        "53      OxDbCircle                    53         Note: see plan                        unknown  (not checked here: the scheme note)\n"
         "54      OxDbBlockReference            54         present.pdf                           file\n"
-        "18 hyperlinks checked: 6 broken, 4 not checked here; the read of 1 object did not complete\n"
+        "18 hyperlinks checked: 5 broken, 5 not checked here; the read of 1 object did not complete\n"
         "\n"
         "objects whose read did not complete:\n"
         "  handle  class               status\n"
@@ -220,12 +224,12 @@ TEST_F(LinkCommands, ReportWritesItsPageWholeAndSaysWhatWasChecked) {
     // The read of 54 did not complete: the page is written, and the status says so.
     EXPECT_EQ(run.exitCode, 1) << describeRun(run);
     EXPECT_EQ(run.out, "wrote " + page +
-                           ": 28 hyperlinks checked: 11 broken, 4 not checked here; the read of 1 object did not complete\n");
+                           ": 28 hyperlinks checked: 10 broken, 5 not checked here; the read of 1 object did not complete\n");
     EXPECT_EQ(run.err, "\noxdbOpenObject of Block Definition failed:\n");
     const std::string html = readBytes(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_NE(html.find("<dd id=\"links\">28</dd>"), std::string::npos);
-    EXPECT_NE(html.find("<dd id=\"broken\">11</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dd id=\"broken\">10</dd>"), std::string::npos);
     EXPECT_NE(html.find("<dd id=\"unread\">1</dd>"), std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
     EXPECT_FALSE(fs::exists(page + ".writing"));

@@ -70,13 +70,19 @@ def write_long_drawing(path, count):
         json.dump({"drawing": 1, "registeredApplications": ["PE_URL"], "objects": objects}, f)
 
 
+ENTITY_CLASSES = {"OxDbLine", "OxDbCircle", "OxDbBlockReference"}
+
+
 class Drawing:
     """A drawing in the scratch folder with its check and its report."""
 
     def __init__(self, scratch, name, check_exit):
         self.path = os.path.join(scratch, name)
         self.check = json.loads(orma("check", self.path, "--json", expect=check_exit))
-        self.objects = json.loads(orma("info", self.path, "--json", expect=0))["objects"]
+        # The objects a check reads: every entity that is not erased.
+        with open(self.path, encoding="utf-8") as f:
+            self.objects = sum(1 for o in json.load(f)["objects"]
+                               if o["class"] in ENTITY_CLASSES and not o.get("erased", False))
         self.page = self.path + ".html"
         orma("report", self.path, "-o", self.page, expect=0)
 
@@ -117,7 +123,8 @@ class ReportInBrowser(unittest.TestCase):
         self.assertEqual(counts["broken"], check["broken"])
         self.assertEqual(counts["unread"], len(check["objects"]))
         self.assertEqual(counts["objects"], drawing.objects)
-        self.assertEqual(counts["objects-with-links"], len({link["handle"] for link in check["links"]}))
+        # One scope: the objects read, those whose read gave hyperlinks, and every hyperlink a row.
+        self.assertEqual(counts["objects-with-links"], len({link["readFrom"] for link in check["links"]}))
         rows = self.rows()
         self.assertEqual(len(rows), check["checked"])
         for index, (row, link) in enumerate(zip(rows, check["links"])):
@@ -238,12 +245,15 @@ class ReportInBrowser(unittest.TestCase):
         self.open(self.hostile)
         rows = self.rows()
         linked = {row["cells"][NAME]: row["href"] for row in rows if row["href"] is not None}
-        # The only names that lead somewhere: an https URL of the block and a plain one.
+        # The only names that lead somewhere: an https URL of the block, one with a path in
+        # Hebrew (read as a browser reads it, its link escaped) and a plain one.
         self.assertEqual(linked, {"https://example.com/block.pdf": "https://example.com/block.pdf",
+                                  "https://example.com/\u05e9\u05dc\u05d5\u05dd":
+                                      "https://example.com/%D7%A9%D7%9C%D7%95%D7%9D",
                                   "https://example.com/plain": "https://example.com/plain"})
         protocols = self.driver.execute_script(
             "return Array.from(document.links).map(function (a) { return a.protocol; })")
-        self.assertEqual(protocols, ["https:", "https:"])
+        self.assertEqual(protocols, ["https:", "https:", "https:"])
 
     def test_the_page_allows_no_script_but_its_own_and_loads_nothing(self):
         self.open(self.hostile)

@@ -365,8 +365,9 @@ std::vector<FileCase> fileCases() {
                              fs::permissions(scene.file, fs::perms::owner_write, fs::perm_options::add);
                          }});
     }
-    // The fixed name earlier versions used, planted: neither followed nor removed.
-    cases.push_back({"file_at_the_old_temporary_name_is_left_alone", Needs::kNothing,
+    // A file at the drawing's name with ".saving" and no digits, planted: it is no temporary
+    // file of a save, so a save neither follows nor removes it.
+    cases.push_back({"file_at_the_plain_saving_name_is_left_alone", Needs::kNothing,
                      [](Scene& scene) {
                          scene.planted = scene.file + ".saving";
                          writeBytes(scene.planted, "someone's file\n");
@@ -375,7 +376,7 @@ std::vector<FileCase> fileCases() {
                          expectSaved(scene);
                          EXPECT_EQ(readBytes(scene.planted), "someone's file\n");
                      }});
-    cases.push_back({"folder_at_the_old_temporary_name_is_left_alone", Needs::kNothing,
+    cases.push_back({"folder_at_the_plain_saving_name_is_left_alone", Needs::kNothing,
                      [](Scene& scene) {
                          scene.planted = scene.file + ".saving";
                          fs::create_directory(scene.planted);
@@ -479,7 +480,7 @@ std::vector<FileCase> fileCases() {
                          acl.resize(static_cast<std::size_t>(size));
                          EXPECT_EQ(acl, aclGrantingNobody());
                      }});
-    cases.push_back({"symlink_at_the_old_temporary_name_is_not_followed", Needs::kPosix,
+    cases.push_back({"symlink_at_the_plain_saving_name_is_not_followed", Needs::kPosix,
                      [](Scene& scene) {
                          plantVictim(scene);
                          scene.planted = scene.file + ".saving";

@@ -10,6 +10,9 @@
 // nothing failed, hyperlink by hyperlink and text by text; any other answer is eOutOfMemory,
 // with the hyperlinks before the failure, whole and in order. A store that returns eOk stored
 // the new record exactly; any other answer is eOutOfMemory with the old record in place.
+//
+// The scene and the operations are the rows of testing/cases/allocation_cases.h, which the build
+// in Microsoft's C++ ABI sweeps on its own harness.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,31 +34,28 @@
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"
 #include "testing/allocation_hook.h"
+#include "testing/cases/allocation_cases.h"
 #include "testing/failure_context.h"
 #include "testing/items.h"
 #include "testing/links.h"
 
 namespace {
 
-// A sweep that has not ended by then has lost its way.
-constexpr std::int64_t kMostFailurePoints = 5000;
-
+using cases::kMostFailurePoints;
 
 // `got` is the first hyperlinks of `due`, each whole: what a read that stopped shows.
 bool isPrefix(const Links& got, const Links& due) {
     return got.size() <= due.size() && std::equal(got.begin(), got.end(), due.begin());
 }
 
-const Links kEntityLinks = {{"https://a", "", "", 0}, {"https://b", "B", "", 0}, {"https://c", "", "p3", 0}};
-const Links kDefinitionLinks = {{"def-1", "", "", 0}, {"def-2", "Second", "s", 0}};
-const Links kReferenceLinks = {{"ref", "", "", 0}};
-const Links kOtherLinks = {{"other", "", "", 0}};
-const Links kTargetLinks = {{"old-1", "", "", 0}, {"old-2", "Old", "", 0}};
-// Eight, so that one more makes the collection's storage grow.
-const Links kCollectionLinks = {{"c-1", "", "", 0},      {"c-2", "D2", "", 0}, {"c-3", "", "s3", 0},
-                                {"c-4", "D4", "s4", 0},  {"", "D5", "", 0},    {"", "", "s6", 0},
-                                {"c-7", "", "", 0},      {"c-8", "D8", "s8", 0}};
-const Link kAdded = {"added", "Added", "here", 0};
+// The scene's rows (testing/cases/allocation_cases.h) as values.
+const Links kEntityLinks = linksOf(cases::kSceneEntityLinks);
+const Links kDefinitionLinks = linksOf(cases::kSceneDefinitionLinks);
+const Links kReferenceLinks = linksOf(cases::kSceneReferenceLinks);
+const Links kOtherLinks = linksOf(cases::kSceneOtherLinks);
+const Links kTargetLinks = linksOf(cases::kSceneTargetLinks);
+const Links kCollectionLinks = linksOf(cases::kSceneCollectionLinks);
+const Link kAdded = linksOf({cases::kSceneAdded}).front();
 // A text of several kilobytes: every block that holds it is larger than the heaps' size classes.
 const Links kLongLinks = {{std::string(6000, 'L'), "", "", 0}};
 
@@ -159,17 +159,6 @@ OxDbEntityHyperlinkPE& extension() {
 int gPrints = 0;
 void countPrint(const char*, void*) { ++gPrints; }
 
-// The allocators an operation takes blocks from, whose sweeps therefore meet failures: the
-// ordinary one (the module's own blocks, or only the host's, which the hook reaches where
-// ORMA_HOOK_REACHES_HOST), and skHeap.
-enum Reach : unsigned {
-    kReachesNeither = 0,
-    kReachesOrdinary = 1,
-    kReachesSkHeap = 2,
-    kReachesBoth = 3,
-    kReachesOrdinaryInTheHost = 4,
-};
-
 // An operation: what is set up before it, what it does (with the failure armed), and what is
 // checked after it. `reached` tells whether the failure was met.
 struct Operation {
@@ -177,7 +166,7 @@ struct Operation {
     std::function<void(Turn&)> prepare;
     std::function<void(Turn&)> act;
     std::function<void(Turn&, bool reached)> verify;
-    Reach reaches = kReachesBoth;
+    cases::SweptReach reaches;
 };
 
 // eOk with exactly the answer due, or eOutOfMemory after a failure that was met.
@@ -244,17 +233,6 @@ void expectStoredOf(Turn& run, bool reached, const OxDbHyperlinkCollection& coll
 }
 void expectStored(Turn& run, bool reached) { expectStoredOf(run, reached, *run.scene.collection, kCollectionLinks); }
 
-// A store of `collection` (holding `given`) into W, then a read of W: what W holds read whole.
-void storeThenRead(Turn& r, const OxDbHyperlinkCollection& collection) {
-    r.status = extension().setHyperlinkCollection(r.object, const_cast<OxDbHyperlinkCollection*>(&collection));
-    r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
-}
-void expectStoredThenRead(Turn& r, bool reached, const OxDbHyperlinkCollection& collection, const Links& given) {
-    expectStoredOf(r, reached, collection, given);
-    r.status = r.readStatus;
-    expectRead(r, Scene::recordOf(*r.object) == recordItems(given) ? atLevel(Links(given), 0) : kTargetLinks, reached);
-}
-
 // The add operations report nothing; what a caller that built a collection checks is what it
 // holds: the hyperlink whole in its place, or a collection as it was, or (when one of its texts
 // could not be copied) the hyperlink in its place with that text empty, which the caller sees.
@@ -287,11 +265,6 @@ void expectAdded(Turn& run, std::size_t at, bool reached) {
 }
 
 std::vector<OxDbObjectId> theSet(const Scene& scene) { return {scene.entity, scene.reference, scene.other}; }
-Links setLinks() {
-    return joined({kEntityLinks, atLevel(kReferenceLinks, 1), atLevel(kDefinitionLinks, 2),
-                   atLevel(kOtherLinks, 3)});
-}
-Links referenceLinks() { return joined({kReferenceLinks, atLevel(kDefinitionLinks, 1)}); }
 
 void openForRead(Turn& run, OxDbObjectId id) { run.object = run.scene.open(id, OxDb::kForRead); }
 void fillSet(Turn& run) {
@@ -317,75 +290,115 @@ void expectDisplay(Turn& run, const std::string& due, bool reached) {
     }
 }
 
-const std::vector<Operation>& operations() {
-    static const std::vector<Operation> table = {
-        {"ReadObject",
-         [](Turn& r) { openForRead(r, r.scene.reference); },
-         [](Turn& r) { r.status = extension().getHyperlinkCollection(r.object, r.collection, false, false); },
-         [](Turn& r, bool reached) { expectRead(r, referenceLinks(), reached); }},
-        {"ReadObjectOneOnly",
-         [](Turn& r) { openForRead(r, r.scene.entity); },
-         [](Turn& r) { r.status = extension().getHyperlinkCollection(r.object, r.collection, true, false); },
-         [](Turn& r, bool reached) { expectRead(r, {kEntityLinks.front()}, reached); }},
-        {"ReadSet",
-         [](Turn& r) { fillSet(r); },
-         [](Turn& r) { r.status = extension().getHyperlinkCollection(r.idsPointer, r.collection, false, false); },
-         [](Turn& r, bool reached) { expectRead(r, setLinks(), reached); }},
-        {"CountObject",
-         [](Turn& r) { openForRead(r, r.scene.reference); },
-         [](Turn& r) { r.status = extension().getHyperlinkCount(r.object, r.count, false); },
-         [](Turn& r, bool reached) { expectCount(r, referenceLinks().size(), reached); }},
-        {"CountSet",
-         [](Turn& r) { fillSet(r); },
-         [](Turn& r) { r.status = extension().getHyperlinkCount(r.idsPointer, r.count, false); },
-         [](Turn& r, bool reached) { expectCount(r, setLinks().size(), reached); }},
-        {"HasObject",
-         [](Turn& r) { openForRead(r, r.scene.reference); },
-         [](Turn& r) { r.status = extension().hasHyperlink(r.object, r.has, false); },
-         [](Turn& r, bool reached) { expectHas(r, reached); }},
-        {"HasSet",
-         [](Turn& r) { fillSet(r); },
-         [](Turn& r) { r.status = extension().hasHyperlink(r.idsPointer, r.has, false); },
-         [](Turn& r, bool reached) { expectHas(r, reached); }},
-        {"Store",
-         [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
-         [](Turn& r) { r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get()); },
-         [](Turn& r, bool reached) { expectStored(r, reached); },
-         kReachesOrdinaryInTheHost},  // the texts go into the host's lists; no block of the module's
-        {"StoreThenRead",
-         [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
-         [](Turn& r) { storeThenRead(r, *r.scene.collection); },
-         [](Turn& r, bool reached) { expectStoredThenRead(r, reached, *r.scene.collection, kCollectionLinks); }},
-        // Blocks larger than the size classes fail too, in the host's lists and in skHeap.
-        {"StoreThenReadLongText",
-         [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); },
-         [](Turn& r) { storeThenRead(r, *r.scene.longCollection); },
-         [](Turn& r, bool reached) { expectStoredThenRead(r, reached, *r.scene.longCollection, kLongLinks); }},
-        {"AddHead", [](Turn&) {},
-         [](Turn& r) { r.scene.collection->addHead("added", "Added", "here"); },
-         [](Turn& r, bool reached) { expectAdded(r, 0, reached); }},
-        {"AddTail", [](Turn&) {},
-         [](Turn& r) { r.scene.collection->addTail("added", "Added", "here"); },
-         [](Turn& r, bool reached) { expectAdded(r, kCollectionLinks.size(), reached); }},
-        {"AddAt", [](Turn&) {},
-         [](Turn& r) { r.scene.collection->addAt(3, "added", "Added", "here"); },
-         [](Turn& r, bool reached) { expectAdded(r, 3, reached); }},
-        {"DisplayFormatted",
-         [](Turn& r) { displayPrevious(r, {"name", "", "sub", 0}); },
-         [](Turn& r) { r.display = r.shown->displayString(); },
-         [](Turn& r, bool reached) { expectDisplay(r, "name - sub", reached); },
-         kReachesSkHeap},  // the display string's block, formatted
-        {"DisplayShared",
-         [](Turn& r) { displayPrevious(r, {"name", "shown", "", 0}); },
-         [](Turn& r) { r.display = r.shown->displayString(); },
-         [](Turn& r, bool reached) { expectDisplay(r, "shown", reached); },
-         kReachesNeither},  // the display string shares the description's block
+// Opens the operation's subject for read, or fills the set.
+void prepareSubject(Turn& run, cases::SweptSubject subject) {
+    switch (subject) {
+    case cases::SweptSubject::kEntity: openForRead(run, run.scene.entity); break;
+    case cases::SweptSubject::kReference: openForRead(run, run.scene.reference); break;
+    case cases::SweptSubject::kSet: fillSet(run); break;
+    case cases::SweptSubject::kNone: break;
+    }
+}
+
+Orma::ErrorStatus readSubject(Turn& r, const cases::SweptOperation& row) {
+    return row.subject == cases::SweptSubject::kSet
+               ? extension().getHyperlinkCollection(r.idsPointer, r.collection, row.oneOnly, false)
+               : extension().getHyperlinkCollection(r.object, r.collection, row.oneOnly, false);
+}
+
+// One operation of the table, made from its row.
+Operation operationOf(const cases::SweptOperation& row) {
+    using cases::SweptAct;
+    const bool set = row.subject == cases::SweptSubject::kSet;
+    const Links due = linksOf(row.due);
+    Operation op{row.name, [&row](Turn& r) { prepareSubject(r, row.subject); }, nullptr, nullptr, row.reaches};
+    switch (row.act) {
+    case SweptAct::kRead:
+        op.act = [&row](Turn& r) { r.status = readSubject(r, row); };
+        op.verify = [due](Turn& r, bool reached) { expectRead(r, due, reached); };
+        break;
+    case SweptAct::kCount:
+        op.act = [set](Turn& r) {
+            r.status = set ? extension().getHyperlinkCount(r.idsPointer, r.count, false)
+                           : extension().getHyperlinkCount(r.object, r.count, false);
+        };
+        op.verify = [due](Turn& r, bool reached) { expectCount(r, due.size(), reached); };
+        break;
+    case SweptAct::kHas:
+        op.act = [set](Turn& r) {
+            r.status = set ? extension().hasHyperlink(r.idsPointer, r.has, false)
+                           : extension().hasHyperlink(r.object, r.has, false);
+        };
+        op.verify = [](Turn& r, bool reached) { expectHas(r, reached); };
+        break;
+    case SweptAct::kStore:
+        op.prepare = [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); };
+        op.act = [](Turn& r) { r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get()); };
+        op.verify = [](Turn& r, bool reached) { expectStored(r, reached); };
+        break;
+    case SweptAct::kStoreThenRead:
+        op.prepare = [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); };
+        op.act = [](Turn& r) {
+            r.status = extension().setHyperlinkCollection(r.object, r.scene.collection.get());
+            r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
+        };
+        op.verify = [due](Turn& r, bool reached) {
+            expectStored(r, reached);
+            r.status = r.readStatus;
+            expectRead(r, Scene::recordOf(*r.object) == recordItems(kCollectionLinks) ? due : kTargetLinks, reached);
+        };
+        break;
+    case SweptAct::kAddHead:
+    case SweptAct::kAddTail:
+    case SweptAct::kAddAt:
+        op.act = [&row](Turn& r) {
+            const cases::LinkRow& a = cases::kSceneAdded;
+            if (row.act == SweptAct::kAddHead) r.scene.collection->addHead(a.name, a.description, a.subLocation);
+            if (row.act == SweptAct::kAddTail) r.scene.collection->addTail(a.name, a.description, a.subLocation);
+            if (row.act == SweptAct::kAddAt) r.scene.collection->addAt(row.at, a.name, a.description, a.subLocation);
+        };
+        op.verify = [&row](Turn& r, bool reached) { expectAdded(r, static_cast<std::size_t>(row.at), reached); };
+        break;
+    case SweptAct::kDisplay:
+        op.prepare = [&row](Turn& r) { displayPrevious(r, linksOf({row.shown}).front()); };
+        op.act = [](Turn& r) { r.display = r.shown->displayString(); };
+        op.verify = [&row](Turn& r, bool reached) { expectDisplay(r, row.display, reached); };
+        break;
+    }
+    return op;
+}
+
+// Swept here alone: a store and a read of a text of several kilobytes, whose blocks are larger
+// than the size classes, in the host's lists and in skHeap.
+Operation longTextOperation() {
+    Operation op;
+    op.name = "StoreThenReadLongText";
+    op.prepare = [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); };
+    op.act = [](Turn& r) {
+        r.status = extension().setHyperlinkCollection(r.object, r.scene.longCollection.get());
+        r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
     };
+    op.verify = [](Turn& r, bool reached) {
+        expectStoredOf(r, reached, *r.scene.longCollection, kLongLinks);
+        r.status = r.readStatus;
+        expectRead(r, Scene::recordOf(*r.object) == recordItems(kLongLinks) ? kLongLinks : kTargetLinks, reached);
+    };
+    op.reaches = cases::kReachesBoth;
+    return op;
+}
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> table = [] {
+        std::vector<Operation> made;
+        for (const cases::SweptOperation& row : cases::kSweptOperations) made.push_back(operationOf(row));
+        made.push_back(longTextOperation());
+        return made;
+    }();
     return table;
 }
 
-enum class Allocator { kOrdinary, kSkHeap };
-enum class Mode { kOnlyNth, kNthAndAfter };
+using Allocator = cases::SweptAllocator;
+using Mode = cases::SweptMode;
 
 struct Sweep {
     std::size_t operation;
@@ -503,10 +516,9 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
     oxutSetPrintSink(previousSink, nullptr);
     // Every allocator the operation takes blocks from had one failed at each of them: a sweep
     // that met none failed nothing.
-    const unsigned reaches = operation.reaches | (ORMA_HOOK_REACHES_HOST && (operation.reaches & kReachesOrdinaryInTheHost)
-                                                      ? kReachesOrdinary
-                                                      : kReachesNeither);
-    const unsigned allocator = sweep.allocator == Allocator::kOrdinary ? kReachesOrdinary : kReachesSkHeap;
+    const unsigned inTheHost = operation.reaches & cases::kReachesOrdinaryInTheHost;
+    const unsigned reaches = operation.reaches | (ORMA_HOOK_REACHES_HOST && inTheHost ? cases::kReachesOrdinary : 0u);
+    const unsigned allocator = sweep.allocator == Allocator::kOrdinary ? cases::kReachesOrdinary : cases::kReachesSkHeap;
     if (!HasFailure()) {
         if ((reaches & allocator) != 0) {
             EXPECT_GT(failurePoints, 0) << "no allocation of the operation was failed";

@@ -9,19 +9,19 @@
 #include "host_controls/controls.h"
 #include "support/string.h"
 #include "string_heap_fixture.h"
+#include "testing/cases/string_cases.h"
+
+// Rows print as their names; GoogleTest finds the printers beside the rows' types.
+namespace cases {
+
+void PrintTo(const ExhaustionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AssignCase& c, std::ostream* out) { *out << c.name; }
+
+}  // namespace cases
 
 namespace {
 
-struct ExhaustionCase {
-    const char* name;
-    /// Brings the subject, and the co-owner where the case needs one, to the state before the
-    /// operation.
-    void (*prepare)(SkString& subject, SkString& coOwner);
-    /// An operation that needs a block.
-    void (*operation)(SkString& subject);
-};
-
-std::ostream& operator<<(std::ostream& out, const ExhaustionCase& c) { return out << c.name; }
+using cases::ExhaustionCase;
 
 struct Snapshot {
     const char* chars;
@@ -38,38 +38,6 @@ void expectSame(const SkString& s, const Snapshot& before) {
     EXPECT_EQ(s.data()->textLength, before.header.textLength);
     EXPECT_EQ(s.data()->capacity, before.header.capacity);
 }
-
-void nothing(SkString&, SkString&) {}
-
-const ExhaustionCase kCases[] = {
-    {"text_into_empty_string", nothing, [](SkString& s) { s = "abc"; }},
-    {"longer_text_into_sole_owner", [](SkString& s, SkString&) { s = "ab"; },
-     [](SkString& s) { s = "abcdef"; }},
-    {"text_into_co_owner",
-     [](SkString& s, SkString& co) {
-         s = "abc";
-         co = s;
-     },
-     [](SkString& s) { s = "xy"; }},
-    {"own_text_into_co_owner",
-     [](SkString& s, SkString& co) {
-         s = "abc";
-         co = s;
-     },
-     [](SkString& s) { s = s.text(); }},
-    {"format_into_empty_string", nothing,
-     [](SkString& s) { s.assignFormatted("%s - %s", "a", "b"); }},
-    {"format_into_small_sole_owner", [](SkString& s, SkString&) { s = "ab"; },
-     [](SkString& s) { s.assignFormatted("%d", 5); }},
-    {"format_into_co_owner",
-     [](SkString& s, SkString& co) {
-         s = "abc";
-         co = s;
-     },
-     [](SkString& s) { s.assignFormatted("%s", "x"); }},
-    {"format_measured_after_an_estimate_of_nothing", nothing,
-     [](SkString& s) { s.assignFormatted("%.*s", -1, "abc"); }},
-};
 
 class SkStringExhaustion : public StringHeapTest,
                            public ::testing::WithParamInterface<ExhaustionCase> {};
@@ -95,26 +63,11 @@ TEST_P(SkStringExhaustion, TheStringStaysAsItWasAndNothingLeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, SkStringExhaustion, ::testing::ValuesIn(kCases),
+    Operations, SkStringExhaustion, ::testing::ValuesIn(cases::kExhaustionCases),
     [](const ::testing::TestParamInfo<ExhaustionCase>& info) { return std::string(info.param.name); });
 
 // assign() tells whether the text was stored: only a block that cannot be had makes it false.
-struct AssignCase {
-    const char* name;
-    const char* before;  // the sole owner's text beforehand; null: a string on the shared empty
-    const char* text;
-    bool stored;
-};
-
-std::ostream& operator<<(std::ostream& out, const AssignCase& c) { return out << c.name; }
-
-const AssignCase kAssignCases[] = {
-    {"text_needing_a_block", nullptr, "abc", false},
-    {"longer_text_than_the_block", "ab", "abcdef", false},
-    {"text_that_fits_the_block", "abcdef", "xyz", true},
-    {"empty_text", "abc", "", true},
-    {"null_text", nullptr, nullptr, true},
-};
+using cases::AssignCase;
 
 class SkStringAssignUnderExhaustion : public StringHeapTest,
                                       public ::testing::WithParamInterface<AssignCase> {};
@@ -136,7 +89,7 @@ TEST_P(SkStringAssignUnderExhaustion, ReportsWhetherTheTextWasStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, SkStringAssignUnderExhaustion, ::testing::ValuesIn(kAssignCases),
+    Texts, SkStringAssignUnderExhaustion, ::testing::ValuesIn(cases::kAssignCases),
     [](const ::testing::TestParamInfo<AssignCase>& info) { return std::string(info.param.name); });
 
 using SkStringExhaustionOnConstruction = StringHeapTest;

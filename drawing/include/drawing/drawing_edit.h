@@ -63,3 +63,15 @@ private:
 /// yet, under the drawing's writer lock and in the same steps as DrawingEdit::commit().
 DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::string& path,
                                   const SaveOptions& options = SaveOptions());
+
+/// Writes `text` as the file at `path` (a file that is not a drawing, such as a cache that
+/// goes with drawings), whether or not there is one yet, under that file's writer lock and in
+/// the same steps as a drawing's save: the file is the old one or the new one, whole.
+/// kCannotSave, kBusy, kSavedNotDurable and kOutOfMemory as for saveDrawingFile.
+DrawingFileResult saveTextFile(const std::string& text, const std::string& path,
+                               const SaveOptions& options = SaveOptions());
+
+/// The file a save of `path` writes: `path` with every symbolic link followed, as a save
+/// follows them (a name that does not exist yet is itself). False, with `problem`, when a link
+/// cannot be followed.
+bool savedFilePath(const std::string& path, std::string& followed, std::string& problem);

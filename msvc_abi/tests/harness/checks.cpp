@@ -8,6 +8,7 @@
 
 void Checks::startCase(const char* name) {
     mCase = name;
+    mContext = nullptr;
     ++mCases;
 }
 
@@ -18,7 +19,9 @@ void Checks::fail(const char* what, const char* got, const char* due) {
 
 void Checks::report(const char* what, const char* got, const char* due) {
     ++mFailures;
-    std::printf("FAILED %s/%s: %s", mSuite, mCase, what);
+    std::printf("FAILED %s/%s", mSuite, mCase);
+    if (mContext != nullptr) std::printf(" (%s)", mContext);
+    std::printf(": %s", what);
     if (got != nullptr) std::printf(": %s", got);
     if (due != nullptr) std::printf(", expected %s", due);
     std::printf("\n");

@@ -16,6 +16,9 @@ class Checks {
 public:
     /// Later failures name `name`, a case of the current suite.
     void startCase(const char* name);
+    /// Later failures of this case also name `context` (null for none), which must outlive its
+    /// use: a step of the case, such as the allocation a sweep fails.
+    void setContext(const char* context) { mContext = context; }
     /// Each check returns whether it held; one that failed prints a line.
     bool expect(bool condition, const char* what);
     bool expectEqual(std::int64_t got, std::int64_t due, const char* what);
@@ -35,6 +38,7 @@ private:
     friend int runSuites(int argc, char** argv, const struct Suite* suites, std::size_t count);
     const char* mSuite = "";
     const char* mCase = "";
+    const char* mContext = nullptr;
     int mFailures = 0;
     int mChecks = 0;
     int mCases = 0;

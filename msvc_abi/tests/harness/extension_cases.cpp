@@ -1,13 +1,15 @@
 // The module in this ABI, loaded by the host and called through its C++ declarations as a host
 // built with Microsoft's compiler calls it: the record's, the single-object and the object-set
-// cases of testing/cases, the rows the GoogleTest suites run in the other builds.
-//   msvc_extension_cases [record|objects|stores|sets]
+// cases of testing/cases, the rows the GoogleTest suites run in the other builds; and the host's
+// fatal stop when a close the extension cannot report fails, seen from a child process.
+//   msvc_extension_cases [record|objects|stores|sets|fatal]
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 
 #include "checks.h"
+#include "child_process.h"
 #include "extension_fixture.h"
 #include "host_controls/controls.h"
 #include "testing/cases/object_cases.h"
@@ -291,17 +293,87 @@ void runSetCases(Checks& checks) {
     }
 }
 
+// --- The fatal stop -------------------------------------------------------------------------------
+
+// The cases a child runs, each ending in the host's fatal stop: a close of an object the
+// extension opened fails, and there is no status to report it with.
+struct FatalCase {
+    const char* name;
+    void (*run)(Checks& checks);
+};
+
+// A block reference showing an entity (an object of the wrong class) whose close fails.
+void readThroughAReferenceToAnEntityThatFailsToClose(Checks& checks) {
+    ExtensionFixture fixture(gExtension, checks);
+    const OxDbObjectId notADefinition = fixture.addEntity({});
+    const OxDbObjectId reference = fixture.addReferenceTo(notADefinition, {cases::text("own")});
+    oxdbSetCloseFailure(fixture.objectOf(notADefinition), Orma::eNotApplicable);
+    const Read read = fixture.read(reference, false, false);
+    delete read.collection;
+}
+
+// A set of an entity and an object that is no entity, whose close fails.
+void readASetWithANonEntityThatFailsToClose(Checks& checks) {
+    ExtensionFixture fixture(gExtension, checks);
+    const OxDbObjectId ids[] = {fixture.addEntity({cases::text("e")}), fixture.add(OxDbDictionary::desc())};
+    oxdbSetCloseFailure(fixture.objectOf(ids[1]), Orma::eNotApplicable);
+    const Read read = fixture.readSet(ids, 2, false, false);
+    delete read.collection;
+}
+
+const FatalCase kFatalCases[] = {
+    {"failed_close_of_an_object_of_the_wrong_class_stops_the_host", readThroughAReferenceToAnEntityThatFailsToClose},
+    {"failed_close_of_a_non_entity_of_a_set_stops_the_host", readASetWithANonEntityThatFailsToClose},
+};
+
+constexpr const char* kFatalArgument = "--fatal";
+// What the host writes before it stops.
+constexpr const char* kFatalMessage = "fatal: Failed OxDbObject::close()";
+
+// The child's part: runs the named case, which must not return.
+int runFatalChild(const char* name) {
+    Checks checks;
+    for (const FatalCase& c : kFatalCases) {
+        if (std::strcmp(c.name, name) == 0) {
+            c.run(checks);
+            std::printf("the case returned\n");
+            return 0;
+        }
+    }
+    std::printf("no fatal case named %s\n", name);
+    return 101;
+}
+
+void runFatalCases(Checks& checks) {
+    char arguments[160];
+    for (const FatalCase& c : kFatalCases) {
+        checks.startCase(c.name);
+        std::snprintf(arguments, sizeof arguments, "%s %s", kFatalArgument, c.name);
+        ChildResult* const child = new ChildResult;
+        runSelf(arguments, 60000, *child);
+        if (checks.expect(child->started, "the child ran and ended")) {
+            checks.expect(child->exitCode != 0 && child->exitCode != 101, "the child stopped, not ended");
+            if (!checks.expect(std::strstr(child->output, kFatalMessage) != nullptr, "the host's message")) {
+                checks.fail("what the child wrote", child->output, kFatalMessage);
+            }
+        }
+        delete child;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     LoadedModule module;
     gExtension = module.extension();
     if (gExtension == nullptr) return 100;
+    if (argc > 2 && std::strcmp(argv[1], kFatalArgument) == 0) return runFatalChild(argv[2]);
     const Suite suites[] = {
         {"record", runRecordCases},
         {"objects", runObjectCases},
         {"stores", runStoreCases},
         {"sets", runSetCases},
+        {"fatal", runFatalCases},
     };
     return runSuites(argc, argv, suites);
 }

@@ -78,6 +78,32 @@ bool expectItems(Checks& checks, const ResultBuffer* first, const cases::ItemRow
     return false;
 }
 
+bool sameList(const ResultBuffer* got, const ResultBuffer* due) {
+    for (; got != nullptr && due != nullptr; got = got->next, due = due->next) {
+        if (got->type != due->type) return false;
+        if (isText(got->type) ? !sameText(got->value.text, due->value.text) : got->value.int32 != due->value.int32) {
+            return false;
+        }
+    }
+    return got == nullptr && due == nullptr;
+}
+
+bool expectSameList(Checks& checks, const ResultBuffer* got, const ResultBuffer* due, const char* what) {
+    if (sameList(got, due)) return checks.expect(true, what);
+    Text gotText;
+    Text dueText;
+    for (const ResultBuffer* n = got; n != nullptr; n = n->next) {
+        gotText.add(n != got ? ", " : "");
+        describeItem(gotText, n->type, n->value.text, n->value.int32);
+    }
+    for (const ResultBuffer* n = due; n != nullptr; n = n->next) {
+        dueText.add(n != due ? ", " : "");
+        describeItem(dueText, n->type, n->value.text, n->value.int32);
+    }
+    checks.fail(what, gotText.text(), dueText.text());
+    return false;
+}
+
 bool expectLinks(Checks& checks, const OxDbHyperlinkCollection* collection, const cases::LinkRow* due,
                  std::size_t count, const char* what) {
     const std::int32_t held = collection != nullptr ? collection->count() : -1;

@@ -37,6 +37,11 @@ inline ResultBuffer* buildList(cases::ItemRows rows) { return buildList(rows.beg
 bool expectItems(Checks& checks, const ResultBuffer* first, const cases::ItemRow* due, std::size_t count,
                  const char* what);
 
+/// Whether the lists from `got` and from `due` to their ends hold the same items, in order
+/// (null is the empty list).
+bool sameList(const ResultBuffer* got, const ResultBuffer* due);
+bool expectSameList(Checks& checks, const ResultBuffer* got, const ResultBuffer* due, const char* what);
+
 /// Whether `collection` holds exactly the `count` rows of `due`, in order.
 bool expectLinks(Checks& checks, const OxDbHyperlinkCollection* collection, const cases::LinkRow* due,
                  std::size_t count, const char* what);

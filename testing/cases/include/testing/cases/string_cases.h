@@ -1,6 +1,7 @@
 // The string's cases: the format scan's estimates under both code pages, formatted output into
 // one block, the size letters read as the scan reads them, output the scan did not foresee, and
-// the ways of storing an empty text. The rows are
+// the ways of storing an empty text, and what each operation that needs a block does when skHeap
+// has none. The rows are
 // plain constants and functions, so that the GoogleTest suites and the build in Microsoft's C++
 // ABI (with the module's support library linked in) run the same ones.
 #pragma once
@@ -247,6 +248,64 @@ inline const EmptyAssignment kEmptyAssignments[] = {
          const SkString empty;
          s = empty;
      }},
+};
+
+// Operations that need a block, when skHeap cannot supply one: the subject, and the co-owner
+// where the case needs one, stay as they were, the block is asked for exactly once, and nothing
+// leaks.
+struct ExhaustionCase {
+    const char* name;
+    /// Brings the subject, and the co-owner where the case needs one, to the state before the
+    /// operation.
+    void (*prepare)(SkString& subject, SkString& coOwner);
+    /// An operation that needs a block.
+    void (*operation)(SkString& subject);
+};
+
+inline void nothing(SkString&, SkString&) {}
+
+inline const ExhaustionCase kExhaustionCases[] = {
+    {"text_into_empty_string", nothing, [](SkString& s) { s = "abc"; }},
+    {"longer_text_into_sole_owner", [](SkString& s, SkString&) { s = "ab"; }, [](SkString& s) { s = "abcdef"; }},
+    {"text_into_co_owner",
+     [](SkString& s, SkString& co) {
+         s = "abc";
+         co = s;
+     },
+     [](SkString& s) { s = "xy"; }},
+    {"own_text_into_co_owner",
+     [](SkString& s, SkString& co) {
+         s = "abc";
+         co = s;
+     },
+     [](SkString& s) { s = s.text(); }},
+    {"format_into_empty_string", nothing, [](SkString& s) { s.assignFormatted("%s - %s", "a", "b"); }},
+    {"format_into_small_sole_owner", [](SkString& s, SkString&) { s = "ab"; },
+     [](SkString& s) { s.assignFormatted("%d", 5); }},
+    {"format_into_co_owner",
+     [](SkString& s, SkString& co) {
+         s = "abc";
+         co = s;
+     },
+     [](SkString& s) { s.assignFormatted("%s", "x"); }},
+    {"format_measured_after_an_estimate_of_nothing", nothing, [](SkString& s) { s.assignFormatted("%.*s", -1, "abc"); }},
+};
+
+// assign() under exhaustion tells whether the text was stored: only a block that cannot be had
+// makes it false.
+struct AssignCase {
+    const char* name;
+    const char* before;  // the sole owner's text beforehand; null: a string on the shared empty
+    const char* text;
+    bool stored;
+};
+
+inline const AssignCase kAssignCases[] = {
+    {"text_needing_a_block", nullptr, "abc", false},
+    {"longer_text_than_the_block", "ab", "abcdef", false},
+    {"text_that_fits_the_block", "abcdef", "xyz", true},
+    {"empty_text", "abc", "", true},
+    {"null_text", nullptr, nullptr, true},
 };
 
 }  // namespace cases

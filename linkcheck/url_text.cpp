@@ -1,0 +1,154 @@
+#include "url_text.h"
+
+#include <cstring>
+
+namespace {
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool isAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Whether the "%" at `at` starts an escape.
+bool startsEscape(const std::string& text, std::size_t at) {
+    return at + 2 < text.size() && isHexDigit(text[at + 1]) && isHexDigit(text[at + 2]);
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+void appendEscape(std::string& out, unsigned char byte) {
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
+
+// `text` with the bytes for which `escape` is true written as escapes; a "%" that starts an
+// escape stays as it is unless `percentToo`.
+template <class Escape>
+std::string escaped(const std::string& text, Escape escape, bool percentToo) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte == '%' && !percentToo && startsEscape(text, i)) out += '%';
+        else if (byte == '%' || escape(byte)) appendEscape(out, byte);
+        else out += static_cast<char>(byte);
+    }
+    return out;
+}
+
+bool requestMayNotCarry(unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; }
+
+}  // namespace
+
+std::string escapeLonePercents(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && !startsEscape(text, i)) out += "%25";
+        else out += text[i];
+    }
+    return out;
+}
+
+std::string strictnessFaults(const std::string& name) {
+    bool space = false, outsideAscii = false, lonePercent = false, other = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == ' ') space = true;
+        else if (c >= 0x80) outsideAscii = true;
+        else if (c == '%') lonePercent = lonePercent || !startsEscape(name, i);
+        // What RFC 3986 allows outside escapes: its unreserved and reserved characters.
+        else if (!isAsciiAlphanumeric(static_cast<char>(c)) && std::strchr("-._~:/?#[]@!$&'()*+,;=", c) == nullptr)
+            other = true;
+    }
+    std::string faults;
+    auto add = [&](bool fault, const char* what) {
+        if (!fault) return;
+        if (!faults.empty()) faults += ", ";
+        faults += what;
+    };
+    add(space, "spaces");
+    add(outsideAscii, "characters outside ASCII");
+    add(other, "characters a URI does not hold");
+    add(lonePercent, "a % that starts no escape");
+    return faults;
+}
+
+std::size_t firstControlCharacter(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return i;
+    }
+    return std::string::npos;
+}
+
+std::string escapedPath(const std::string& path) {
+    return escaped(path, [](unsigned char c) { return requestMayNotCarry(c) || std::strchr("\"<>`{}", c) != nullptr; },
+                   false);
+}
+
+std::string escapedQuery(const std::string& query) {
+    return escaped(query, [](unsigned char c) { return requestMayNotCarry(c) || std::strchr("\"<>", c) != nullptr; },
+                   false);
+}
+
+std::string escapedFilePath(const std::string& path) {
+    return escaped(path,
+                   [](unsigned char c) {
+                       return !(isAsciiAlphanumeric(static_cast<char>(c)) || (c != 0 && std::strchr("-._~/!$&'()*+,;=:@", c) != nullptr));
+                   },
+                   true);
+}
+
+bool percentDecoded(const std::string& text, std::string& decoded) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && startsEscape(text, i)) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    if (out.find('\0') != std::string::npos) return false;
+    decoded = std::move(out);
+    return true;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+namespace {
+
+const char* defaultPort(const std::string& scheme) {
+    if (scheme == "http") return "80";
+    if (scheme == "https") return "443";
+    if (scheme == "ftp") return "21";
+    return "";
+}
+
+}  // namespace
+
+std::string requestAddress(const UrlParts& parts) {
+    std::string address = parts.scheme + "://";
+    if (!parts.userInfo.empty()) address += parts.userInfo + "@";
+    const std::string host = lowerAscii(parts.host);
+    address += parts.hostIsIpLiteral ? "[" + host + "]" : host;
+    // A port written with leading zeros is still the scheme's own.
+    std::string port = parts.port;
+    while (port.size() > 1 && port[0] == '0') port.erase(0, 1);
+    if (!port.empty() && port != defaultPort(parts.scheme)) address += ":" + port;
+    address += parts.path.empty() ? std::string("/") : escapedPath(parts.path);
+    if (!parts.query.empty()) address += "?" + escapedQuery(parts.query);
+    return address;
+}
+
+std::string linkAddress(const UrlParts& parts) {
+    std::string address = requestAddress(parts);
+    if (!parts.fragment.empty()) address += "#" + escapedQuery(parts.fragment);
+    return address;
+}

@@ -1,0 +1,28 @@
+// `orma count`: how many hyperlinks a selection of objects has (getHyperlinkCount).
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "json_writer.h"
+#include "selection_read.h"
+
+namespace {
+
+class CountCommand : public SelectionRead {
+public:
+    CountCommand() : SelectionRead("count", "Count the hyperlinks of objects (getHyperlinkCount)") {}
+
+private:
+    Orma::ErrorStatus read(OxDbEntityHyperlinkPE& extension, const Selection& selection, bool ignoreBlockDef) override {
+        return countHyperlinks(extension, selection, ignoreBlockDef, mCount);
+    }
+    void writeMembers(JsonWriter& out) override { out.key("count").integer(mCount); }
+    void printLines(const std::string& selected) override {
+        std::printf("count: %d (%s)\n", static_cast<int>(mCount), selected.c_str());
+    }
+
+    std::int32_t mCount = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> countCommand() { return std::make_unique<CountCommand>(); }

@@ -1,0 +1,231 @@
+// `orma replace FILE --from TEXT --to TEXT [--prefix | --regex] [--field F] [--dry-run] [--json]`:
+// one field of every own hyperlink of every object of a drawing changed by one rule
+// (text_rule.h), stored object by object and saved once at the end, all or nothing
+// (batch_edit.h). The field is name (the default), description, sub-location or all three.
+// Objects of every kind take part (entities, block definitions, others); erased objects do not.
+// A run that would leave a hyperlink without any text (it would not be stored), or push an
+// object's extended data past the host's limit, is refused whole, naming the object: nothing is
+// written. Exit 0 when some hyperlink matched (also with --dry-run), 1 when none did or a store
+// failed (nothing written), 2 for usage and file errors.
+// The document: {"status", "statusName", "stored", "saved", "file", "dryRun", "matched",
+// "changed", "objects", "failedObject" (the handle of the object whose read or store failed, or
+// null), "changes": [{"handle", "index", "field", "old", "new"}], "messages"}.
+#include <string>
+#include <vector>
+
+#include "batch_edit.h"
+#include "command_options.h"
+#include "document_fields.h"
+#include "commands/commands.h"
+#include "exit_status.h"
+#include "drawing/handle_text.h"
+#include "text/message_text.h"
+#include "drawing/opened_object.h"
+#include "json_writer.h"
+#include "plural.h"
+#include "progress.h"
+#include "table.h"
+#include "terminal_text.h"
+#include "text_rule.h"
+
+namespace {
+
+struct FieldOfLink {
+    const char* name;  // as changes name it
+    std::string HyperlinkTexts::*text;
+};
+
+const FieldOfLink kFields[] = {
+    {"name", &HyperlinkTexts::name},
+    {"description", &HyperlinkTexts::description},
+    {"subLocation", &HyperlinkTexts::subLocation},
+};
+
+// The fields the command's --field chooses; false for a value it does not know.
+bool chosenFields(const std::string& field, std::vector<FieldOfLink>& fields) {
+    if (field == "all") {
+        fields.assign(std::begin(kFields), std::end(kFields));
+        return true;
+    }
+    for (const FieldOfLink& f : kFields)
+        if (field == (std::string(f.name) == "subLocation" ? "sub-location" : f.name)) {
+            fields.push_back(f);
+            return true;
+        }
+    return false;
+}
+
+// One field of one own hyperlink changed: its object, its index, "name", "description" or
+// "subLocation", the text before and after.
+struct FieldChange {
+    std::uint64_t handle = 0;
+    std::int32_t index = 0;
+    const char* field = "";
+    std::string before;
+    std::string after;
+};
+
+// What the rule makes of the drawing's hyperlinks, before anything is stored.
+struct Plan {
+    std::int32_t matched = 0;  // hyperlinks with a field the rule matched
+    std::int32_t changed = 0;  // of those, hyperlinks that a replacement changed
+    std::vector<FieldChange> changes;
+    std::vector<ObjectHyperlinks> objects;  // those with a changed hyperlink, with their new ones
+    std::string refusal;                    // why the run cannot be made, when it cannot
+};
+
+// Applies the rule to every chosen field of every hyperlink.
+void planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields,
+                 std::vector<ObjectHyperlinks>& objects, Plan& plan) {
+    for (ObjectHyperlinks& object : objects) {
+        bool objectChanged = false;
+        for (std::size_t index = 0; index < object.links.size(); ++index) {
+            HyperlinkTexts& link = object.links[index];
+            bool matched = false, changed = false;
+            for (const FieldOfLink& field : fields) {
+                std::string& text = link.*field.text;
+                std::string result;
+                if (!rule.apply(text, result)) continue;
+                matched = true;
+                if (result == text) continue;
+                changed = true;
+                plan.changes.push_back(
+                    FieldChange{object.handle, static_cast<std::int32_t>(index), field.name, text, result});
+                text = std::move(result);
+            }
+            if (matched) ++plan.matched;
+            if (!changed) continue;
+            ++plan.changed;
+            objectChanged = true;
+            if (!link.hasText() && plan.refusal.empty())
+                plan.refusal = "the run would leave hyperlink " + std::to_string(index) + " of object " +
+                               handleText(object.handle) +
+                               " without any text, and a hyperlink without text is not stored (orma remove "
+                               "takes a hyperlink away)";
+        }
+        if (objectChanged) plan.objects.push_back(std::move(object));
+    }
+}
+
+// The table of field changes: handle, index, field, old, new.
+std::string fieldChangesTable(const std::vector<FieldChange>& changes) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(changes.size());
+    for (const FieldChange& change : changes)
+        cells.push_back({handleText(change.handle), std::to_string(change.index),
+                         std::string(change.field) == "subLocation" ? "sub-location" : change.field, change.before,
+                         change.after});
+    return tableText({"handle", "index", "field", "old", "new"}, cells, "");
+}
+
+class ReplaceCommand : public Command {
+public:
+    ReplaceCommand()
+        : Command("replace",
+                  "Change a field of every hyperlink of a drawing that matches, and save the drawing once") {}
+
+    int run(const CommandContext& context) override {
+        std::vector<FieldOfLink> fields;
+        if (!chosenFields(mField, fields))
+            return usageError("--field " + printable(mField) + ": the field is name, description, sub-location or all");
+        TextRule rule;
+        std::string error;
+        const MatchMode mode = mRegex ? MatchMode::kRegex : mPrefix ? MatchMode::kPrefix : MatchMode::kWhole;
+        if (!rule.set(mode, mFrom, mTo, error)) return usageError(error);
+
+        BatchEdit edit(*context.extension, mFile, mWaitSeconds, mDryRun, mJson);
+        if (!edit.begin()) return kExitUsage;
+        const OxDbDatabase& db = edit.database();
+        const std::size_t total = static_cast<std::size_t>(db.numObjects());
+        edit.keepMessages(total);
+        Plan plan;
+        std::vector<ObjectHyperlinks> objects;
+        std::uint64_t failedRead = 0;
+        Orma::ErrorStatus status;
+        {
+            Progress progress("replace: reading", total, mJson);
+            status = readEveryObject(*context.extension, db, progress, objects, failedRead);
+        }
+        if (status != Orma::eOk) {
+            edit.readFailed(status, failedRead);
+        } else {
+            planChanges(rule, fields, objects, plan);
+            if (!plan.refusal.empty()) return usageError(plan.refusal + "; " + printablePath(mFile) + " not written");
+            edit.storeEach("replace: storing", plan.objects.size(), [&](std::size_t i) {
+                const ObjectHyperlinks& object = plan.objects[i];
+                const OpenedObject open(object.id, OxDb::kForWrite);
+                edit.store(open, object.handle, object.links);
+                return true;
+            });
+        }
+        return edit.finish([&](JsonWriter& out) { writeMembers(out, plan, edit); },
+                           [&] { return summary(plan, edit); },
+                           plan.matched > 0 ? kExitSuccess : kExitUnsuccessful);
+    }
+
+private:
+    void addOptions(CLI::App& command) override {
+        addDrawingFile(command, mFile);
+        command.add_option("--from", mFrom, "The text to match: a whole field, its start with --prefix, or "
+                                             "a regular expression (ECMAScript syntax) with --regex")
+            ->required();
+        command.add_option("--to", mTo, "What replaces the match ($1, $& name the match with --regex)")->required();
+        CLI::Option* prefix = command.add_flag("--prefix", mPrefix, "Match the start of a field");
+        command.add_flag("--regex", mRegex, "Match every place the regular expression matches")->excludes(prefix);
+        command.add_option("--field", mField, "name, description, sub-location or all (default: name)");
+        command.add_flag("--dry-run", mDryRun, "Show the changes and write nothing");
+        addJsonFlag(command, mJson);
+        addWaitOption(command, mWaitSeconds);
+    }
+
+    void writeMembers(JsonWriter& out, const Plan& plan, const BatchEdit& edit) const {
+        out.key("dryRun").boolean(mDryRun);
+        out.key("matched").integer(plan.matched);
+        out.key("changed").integer(plan.changed);
+        out.key("objects").integer(edit.storedObjects());
+        out.key("failedObject");
+        writeHandleOrNull(out, edit.failedObject());
+        out.key("changes").beginArray();
+        for (const FieldChange& change : plan.changes) {
+            out.beginObject();
+            out.key("handle").text(handleText(change.handle));
+            out.key("index").integer(change.index);
+            out.key("field").text(change.field);
+            out.key("old").text(change.before);
+            out.key("new").text(change.after);
+            out.endObject();
+        }
+        out.endArray();
+    }
+
+    std::string summary(const Plan& plan, const BatchEdit& edit) const {
+        const std::string file = printablePath(mFile);
+        std::string output = fieldChangesTable(plan.changes);
+        const std::string changedText = plural(static_cast<std::size_t>(plan.changed), "hyperlink", "hyperlinks");
+        const std::string onObjects = plural(plan.objects.size(), "object", "objects");
+        const std::string matched = " (" + std::to_string(plan.matched) + " matched)";
+        if (plan.matched == 0)
+            output += "no hyperlink matched; " + file + " not written\n";
+        else if (mDryRun)
+            output += changedText + " would change on " + onObjects + matched + "; dry run, " + file + " not written\n";
+        else if (edit.report().saved)
+            output += changedText + " changed on " + onObjects + matched + "; saved " + file + "\n";
+        else
+            output += std::to_string(plan.matched) + " matched, none changed; " + file + " not written\n";
+        return output;
+    }
+
+    std::string mFile;
+    std::string mFrom;
+    std::string mTo;
+    bool mPrefix = false;
+    bool mRegex = false;
+    std::string mField = "name";  // name, description, sub-location or all
+    bool mDryRun = false;
+    bool mJson = false;
+    double mWaitSeconds = kDefaultWaitSeconds;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> replaceCommand() { return std::make_unique<ReplaceCommand>(); }

@@ -1,0 +1,3 @@
+#include "link_records.h"
+
+const char* const kRecordFields[5] = {"handle", "index", "name", "description", "subLocation"};
