@@ -1,7 +1,7 @@
 // The single-object operations of the hyperlink extension, and the read of one object (with
 // the block definition of a block reference) that the object-set operations share.
 #include "collection_count.h"
-#include "entity_hyperlinks/copy_failures.h"
+#include "entity_hyperlinks/extended_data_report.h"
 #include "entity_hyperlinks/record.h"
 #include "extension.h"
 #include "hyperlink/collection_impl.h"

@@ -1,6 +1,6 @@
 #include "shell/module_state.h"
 
-#include "entity_hyperlinks/copy_failures.h"
+#include "entity_hyperlinks/extended_data_report.h"
 #include "hyperlink/hyperlink_impl.h"
 #include "support/heap.h"
 
@@ -11,11 +11,11 @@
 void moduleStateAttach() {
     sharedDisplayStringConstruct();
     skHeapConstruct();
-    findCopyFailureReport();
+    findExtendedDataReport();
 }
 
 void moduleStateDetach() {
-    forgetCopyFailureReport();
+    forgetExtendedDataReport();
     sharedDisplayStringRelease();
     skHeapDestroy();
 }

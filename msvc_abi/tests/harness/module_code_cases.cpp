@@ -8,7 +8,7 @@
 
 #include "checks.h"
 #include "child_process.h"
-#include "entity_hyperlinks/copy_failures.h"
+#include "entity_hyperlinks/extended_data_report.h"
 #include "entity_hyperlinks/record.h"
 #include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
@@ -83,11 +83,11 @@ void runCodecCases(Checks& checks) {
     // What tells a null list for want of memory from one for want of data: the stand-in's report,
     // which the module finds by name in the host's face of this ABI when its state is set up.
     checks.startCase("the_hosts_report_of_failed_copies_is_found_in_its_face");
-    checks.expect(hostReportsCopyFailures(), "found when the module's state was set up");
-    forgetCopyFailureReport();
-    checks.expect(!hostReportsCopyFailures(), "forgotten");
-    findCopyFailureReport();
-    checks.expect(hostReportsCopyFailures(), "found again");
+    checks.expect(hostReportsFailedCopies(), "found when the module's state was set up");
+    forgetExtendedDataReport();
+    checks.expect(!hostReportsFailedCopies(), "forgotten");
+    findExtendedDataReport();
+    checks.expect(hostReportsFailedCopies(), "found again");
 }
 
 // --- The string -----------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "entity_hyperlinks/copy_failures.h"
+#include "entity_hyperlinks/extended_data_report.h"
 
 #include <cstring>
 
@@ -9,24 +9,24 @@ namespace {
 // The host's report, as the stand-in declares it: a C function, so that its name is the same
 // in every C++ ABI.
 extern "C" {
-using CopyFailureReport = bool (*)();
+using ReportFunction = bool (*)();
 }
 
 // Set and cleared only while no operation runs; read by operations on any thread.
-CopyFailureReport gReport = nullptr;
+ReportFunction gReport = nullptr;
 
 }  // namespace
 
-void findCopyFailureReport() {
+void findExtendedDataReport() {
     void* const address = findInHostImage("oxdbExtendedDataOutOfMemory");
-    CopyFailureReport report = nullptr;
+    ReportFunction report = nullptr;
     static_assert(sizeof report == sizeof address, "a function's address fits a data pointer");
     std::memcpy(&report, &address, sizeof report);
     gReport = report;
 }
 
-void forgetCopyFailureReport() { gReport = nullptr; }
+void forgetExtendedDataReport() { gReport = nullptr; }
 
-bool hostReportsCopyFailures() { return gReport != nullptr; }
+bool hostReportsFailedCopies() { return gReport != nullptr; }
 
 bool lastCopyRanOutOfMemory() { return gReport != nullptr && gReport(); }

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "entity_hyperlinks/copy_failures.h"
+#include "entity_hyperlinks/extended_data_report.h"
 #include "entity_hyperlinks/hyperlink_pe_impl.h"
 #include "host/database.h"
 #include "host/runtime.h"
@@ -24,7 +24,7 @@ namespace {
 const Links kStored = {{"https://a", "", "", 0}, {"https://b", "B", "p2", 0}};
 
 // A database with one entity that holds kStored.
-class CopyFailures : public ::testing::Test {
+class ExtendedDataReport : public ::testing::Test {
 protected:
     void SetUp() override {
         OxDbRegAppTableRecord* record = nullptr;
@@ -37,10 +37,10 @@ protected:
         OxDbObject* object = open(OxDb::kForWrite);
         ASSERT_EQ(pe.setHyperlinkCollection(object, links.get()), Orma::eOk);
         ASSERT_EQ(object->close(), Orma::eOk);
-        ASSERT_TRUE(hostReportsCopyFailures()) << "the stand-in's report was not found in its image";
+        ASSERT_TRUE(hostReportsFailedCopies()) << "the stand-in's report was not found in its image";
     }
     void TearDown() override {
-        findCopyFailureReport();
+        findExtendedDataReport();
         EXPECT_EQ(db.numOpenObjects(), 0);
     }
 
@@ -55,11 +55,11 @@ protected:
     OxDbEntityHyperlinkPEImpl pe;
 };
 
-TEST_F(CopyFailures, TheReportIsFoundAgainAfterItWasForgotten) {
-    forgetCopyFailureReport();
-    EXPECT_FALSE(hostReportsCopyFailures());
-    findCopyFailureReport();
-    EXPECT_TRUE(hostReportsCopyFailures());
+TEST_F(ExtendedDataReport, TheReportIsFoundAgainAfterItWasForgotten) {
+    forgetExtendedDataReport();
+    EXPECT_FALSE(hostReportsFailedCopies());
+    findExtendedDataReport();
+    EXPECT_TRUE(hostReportsFailedCopies());
 }
 
 // What one operation answered: its status, the hyperlinks a read gave (or the count, or 1 for a
@@ -129,11 +129,11 @@ const Case kCases[] = {
     {"failed_copy_without_report_reads_as_no_data", true, false, Orma::eOk, false},
 };
 
-class CopyFailureCases : public CopyFailures, public ::testing::WithParamInterface<Case> {};
+class FailedCopyCases : public ExtendedDataReport, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(CopyFailureCases, GiveTheWholeAnswerOrSayItIsNot) {
+TEST_P(FailedCopyCases, GiveTheWholeAnswerOrSayItIsNot) {
     const Case& c = GetParam();
-    if (!c.report) forgetCopyFailureReport();
+    if (!c.report) forgetExtendedDataReport();
     for (const Operation& operation : kOperations) {
         const FailureContext context(operation.name);
         OxDbObject* object = open(OxDb::kForRead);
@@ -154,7 +154,7 @@ TEST_P(CopyFailureCases, GiveTheWholeAnswerOrSayItIsNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, CopyFailureCases, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Hosts, FailedCopyCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
