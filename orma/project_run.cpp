@@ -113,13 +113,18 @@ void writeAll(std::FILE* stream, const std::string& bytes) {
 
 void setProgramArguments(const std::vector<std::string>& arguments) { gProgramArguments = arguments; }
 
-void addProjectOptions(CLI::App& command, ProjectOptions& options, const char* pathsHelp) {
-    // Named "file" as the one drawing file of the commands that take one.
-    command.add_option("file", options.paths, pathsHelp)->required();
+void addProjectOptions(CLI::App& command, ProjectOptions& options) {
+    // Named and described as the one drawing file of the commands that take one, so that a
+    // command line without it is refused as theirs is.
+    command.add_option("file", options.paths, "The drawing file")->required()->type_name("FILE");
+    command.footer("FILE: one drawing file (after it, the handles of a command that takes them), or several drawing "
+                   "files and folders of them, each worked on as one file given alone: a project.");
     command.add_option("--include", options.search.include,
-                       "Which files of a folder are drawings, by a glob on their names (default: *.json); repeatable");
+                       "Which files of a folder are drawings, by a glob on their names (default: *.json); repeatable")
+        ->type_name("GLOB");
     command.add_option("--jobs", options.jobs, "How many drawings are worked on at once (default: the number of cores)")
-        ->check(CLI::Range(std::size_t(1), PartProcesses::maxAtOnce()));
+        ->check(CLI::Range(std::size_t(1), PartProcesses::maxAtOnce()))
+        ->type_name("N");
     command.add_flag("--json-lines", options.jsonLines,
                      "Print one JSON document per drawing, each on a line of its own, with its file");
     // How orma started again for one drawing of a project is told its drawing (Windows).

@@ -46,9 +46,9 @@ struct ProjectOptions {
     bool partFirstPass = false;      // and that it runs in the first pass
 };
 
-/// Adds the paths (required, `pathsHelp` their help), --include, --jobs and --json-lines, and
-/// the hidden options of a part, to `command`; `options` must outlive it.
-void addProjectOptions(CLI::App& command, ProjectOptions& options, const char* pathsHelp);
+/// Adds the paths (required, FILE), --include, --jobs and --json-lines, and the hidden options
+/// of a part, to `command`; `options` must outlive it.
+void addProjectOptions(CLI::App& command, ProjectOptions& options);
 
 /// The drawing a command's work is given, and how its output is made.
 struct DrawingPart {

@@ -16,15 +16,17 @@
 
 void SelectionRead::addOptions(CLI::App& command) {
     if (mOverProjects) {
-        addProjectOptions(command, mProject,
-                          "Drawing files and folders; or one drawing file and the handles of the objects to read, in "
-                          "order (default: every entity that is not erased)");
-        command.add_option("--object", mObject, "Read this one object with the single-object form");
+        addProjectOptions(command, mProject);
+        command.add_option("--object", mObject, "Read this one object with the single-object form")
+            ->type_name("HANDLE");
     } else {
         addDrawingFile(command, mFile);
         CLI::Option* handles = command.add_option(
-            "handles", mHandles, "Handles of the objects to read, in order (default: every entity that is not erased)");
-        command.add_option("--object", mObject, "Read this one object with the single-object form")->excludes(handles);
+            "handles", mHandles, "Handles of the objects to read, in order (default: every entity that is not erased)")
+            ->type_name("HANDLE");
+        command.add_option("--object", mObject, "Read this one object with the single-object form")
+            ->type_name("HANDLE")
+            ->excludes(handles);
     }
     addOwnOptions(command);
     command.add_flag("--ignore-block-def", mIgnoreBlockDef,
@@ -54,9 +56,8 @@ int SelectionRead::run(const CommandContext& context) {
 int SelectionRead::readDrawing(const CommandContext& context, const DrawingPart& part) {
     const std::string& file = part.file;
     if (!mObject.empty() && !part.handles.empty()) {
-        // As the command line's parser says it of a command of one drawing (has).
-        std::fputs("handles excludes --object\nRun with --help for more information.\n", stderr);
-        return kExitUsage;
+        // As the command line says it of a command of one drawing (has).
+        return usageError(std::string(name()) + ": handles and --object cannot be given together");
     }
     std::unique_ptr<OxDbDatabase> db;
     if (!loadOrComplain(file, db)) return kExitUsage;

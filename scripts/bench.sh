@@ -5,10 +5,11 @@
 # go to build/native/bench-results/: one JSON per benchmark process (hyperlinks/, copying_growth/,
 # strings/), orma_figure.json, report_figure.json, load_figure.json, report.md, time_per_link.svg
 # and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
-# replace; scale_figure.json, scale_figure.md and scale_per_object.svg for orma on generated
-# drawings of 10^5, 10^6 and 10^7 objects against the load floor; pattern.json for the regular
-# expressions of orma replace --regex over long texts; project_figure.json and project_figure.md
-# for orma check and replace --dry-run over a project of 10^4 drawings with --jobs 1 and 8.
+# replace, import_figure.json and import_figure.md for orma import; scale_figure.json,
+# scale_figure.md and scale_per_object.svg for orma on generated drawings of 10^5, 10^6 and 10^7
+# objects against the load floor; pattern.json for the regular expressions of orma replace
+# --regex over long texts; project_figure.json and project_figure.md for orma check and replace
+# --dry-run over a project of 10^4 drawings with --jobs 1 and 8.
 #   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -110,6 +111,10 @@ echo "=== orma"
 echo "=== orma replace"
 "${pin[@]}" python3 bench/replace_figure.py --orma "$bin/orma" --out "$results/replace_figure.json" \
   --markdown "$results/replace_figure.md"
+
+echo "=== orma import of many rows for one object"
+"${pin[@]}" python3 bench/import_figure.py --orma "$bin/orma" --out "$results/import_figure.json" \
+  --markdown "$results/import_figure.md"
 
 echo "=== loading registered applications against objects"
 "${pin[@]}" python3 bench/load_figure.py --orma "$bin/orma" --out "$results/load_figure.json" \

@@ -229,9 +229,7 @@ private:
     }
 
     void addOptions(CLI::App& command) override {
-        addProjectOptions(command, mProject,
-                          "Drawing files and folders; or one drawing file and the handles of the objects to check, in "
-                          "order (default: every entity that is not erased)");
+        addProjectOptions(command, mProject);
         addLinkCheckOptions(command, mSettings);
         addJsonFlag(command, mJson);
         command.add_option(kResultsOption, mPartResultsFile)->group("");

@@ -86,7 +86,7 @@ private:
     }
 
     void addOptions(CLI::App& command) override {
-        addProjectOptions(command, mProject, "Drawing files and folders");
+        addProjectOptions(command, mProject);
         CLI::Option* csv = command.add_flag(
             "--csv", mCsv, "CSV (RFC 4180) with the header handle,index,name,description,subLocation");
         command.get_option("--json-lines")->excludes(csv);
