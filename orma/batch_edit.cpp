@@ -83,7 +83,7 @@ int BatchEdit::finish(const std::function<void(JsonWriter& out)>& writeMembers,
         JsonPieces document;
         {
             JsonWriter out(document);
-            beginStoreDocument(out, mReport, 0);
+            beginStoreDocument(out, mReport, 0, mFileFirst);
             writeMembers(out);
             endStoreDocument(out, mReport);
         }
@@ -91,7 +91,7 @@ int BatchEdit::finish(const std::function<void(JsonWriter& out)>& writeMembers,
     }
     std::string output;
     if (!storedAll()) {
-        output = (mFailedReading ? readRefusal(mReport.status, mFailedObject)
+        output = mLineStart + (mFailedReading ? readRefusal(mReport.status, mFailedObject)
                                  : storeRefusal(mReport.status, mFailedObject)) +
                  "; " + printablePath(mFile) + " not written\n";
     } else {

@@ -27,6 +27,7 @@
 #include "text/message_text.h"
 #include "module_host.h"
 #include "out_of_memory.h"
+#include "project_run.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ int runOrma(int argc, char** argv) {
     configureApp(app);
     app.require_subcommand(0, 1);
     std::string modulePath;
-    app.add_option("--module", modulePath, "The module's file to load (default: the one beside orma)");
+    app.add_option("--module", modulePath, "The module's file to load (default: the one beside orma)")->type_name("PATH");
     bool version = false;
     app.add_flag("--version", version, "Print orma's version and the API version of the module it loads");
 
@@ -113,6 +114,7 @@ int runOrma(int argc, char** argv) {
     std::string error;
     if (!programArguments(argc, argv, arguments, error) || !prepareArguments(app, arguments, error))
         return usageError(error);
+    setProgramArguments(arguments);
     try {
         parseArguments(app, arguments);
     } catch (const CLI::ParseError& parseError) {

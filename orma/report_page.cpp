@@ -30,7 +30,7 @@ std::size_t objectsWithLinks(const LinkCheck& check) {
 
 void appendCell(std::string& out, const std::string& text) {
     out += "<td>";
-    appendHtmlText(out, text);
+    appendShownText(out, text);
     out += "</td>";
 }
 
@@ -50,13 +50,13 @@ void appendCheckCell(std::string& out, const CheckedLink& link) {
     const std::string response = responseCell(link);
     if (!response.empty()) {
         out += " <span>";
-        appendHtmlText(out, "response: " + response);
+        appendShownText(out, "response: " + response);
         out += "</span>";
     }
     const std::string& text = target.broken() ? target.problem : target.note;
     if (!text.empty()) {
         out += " <span>";
-        appendHtmlText(out, text);
+        appendShownText(out, text);
         out += "</span>";
     }
     out += "</td>";
@@ -77,7 +77,7 @@ void appendLinkRow(std::string& out, const CheckedLink& link) {
         out += "<td><a href=\"";
         appendHtmlText(out, link.target.href);
         out += "\">";
-        appendHtmlText(out, row.name);
+        appendShownText(out, row.name);
         out += "</a></td>";
     }
     appendCell(out, row.description);
@@ -117,6 +117,8 @@ void appendHtmlText(std::string& out, const std::string& text) {
     }
 }
 
+void appendShownText(std::string& out, const std::string& text) { appendHtmlText(out, printable(text)); }
+
 std::string htmlText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -133,18 +135,18 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
     page += "'; script-src '";
     page += kReportScript_HASH;
     page += "'; base-uri 'none'; form-action 'none'\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>Hyperlinks of ";
-    appendHtmlText(page, facts.drawingName);
+    appendShownText(page, facts.drawingName);
     page += "</title>\n<style>";
     page += kReportStyle;
     page += "</style>\n</head>\n<body>\n<header>\n<h1>Hyperlinks of <bdi>";
-    appendHtmlText(page, facts.drawingName);
+    appendShownText(page, facts.drawingName);
     page += "</bdi></h1>\n<p class=\"where\">Drawing <code><bdi>";
-    appendHtmlText(page, facts.drawingPath);
+    appendShownText(page, facts.drawingPath);
     page += check.online ? "</bdi></code>. Targets checked on this machine and web addresses over the network "
                            "(each distinct one once); paths on this machine, relative ones from <code><bdi>"
                          : "</bdi></code>. Targets checked without network access: URLs by their form, paths on this "
                            "machine, relative ones from <code><bdi>";
-    appendHtmlText(page, facts.baseFolder);
+    appendShownText(page, facts.baseFolder);
     page += "</bdi></code>. Read: every entity that is not erased, a block reference with the block definition it "
             "shows; the counts are of these objects and their hyperlinks, each of which is a row below.</p>\n"
             "<dl class=\"counts\">\n";

@@ -27,6 +27,7 @@
 #include "drawing/save_names.h"
 #include "drawing/save_observer.h"
 #include "testing/files.h"
+#include "testing/paths.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        mFolder = (fs::temp_directory_path() / ("save_file_" + name)).string();
+        mFolder = (fs::temp_directory_path() / (perProcessName("save_file") + "_" + name)).string();
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "online_cases.h"
 #include "orma_runner.h"
@@ -140,6 +141,47 @@ TEST_F(LinkCasesCli, AnAddressHeldByFiftyObjectsIsAskedOnce) {
     EXPECT_EQ(server.stats()["requests"]["/counted/fifty"].size(), 1u);
 }
 
+// Over a project, each distinct address is asked once in all: an address three drawings hold
+// is asked once, and each drawing's links get its answer; the lines are those of each drawing
+// checked alone, but for the requests it saved.
+TEST_F(LinkCasesCli, AnAddressHeldByManyDrawingsIsAskedOnceInAll) {
+    SharedFolder folder = sharedFolder("cli_project");
+    TestServer server(folder, TestServer::Options());
+    ASSERT_TRUE(server.ok()) << server.problem();
+    fs::create_directories(mScratch + "/project/east");
+    const std::vector<std::string> files = {mScratch + "/project/a.json", mScratch + "/project/east/b.json",
+                                            mScratch + "/project/c.json"};
+    for (std::size_t i = 0; i < files.size(); ++i)
+        ASSERT_TRUE(writeBytes(files[i], drawingOf({server.url("/counted/shared"), server.url("/status/404"),
+                                                    server.url("/counted/own-" + std::to_string(i))})));
+    const ChildResult run = orma({"check", mScratch + "/project", "--online", "--json-lines", "--jobs", "2"}, direct());
+    EXPECT_EQ(run.exitCode, 1) << describeRun(run);
+    const json stats = server.stats();
+    EXPECT_EQ(stats["requests"]["/counted/shared"].size(), 1u);
+    EXPECT_EQ(stats["requests"]["/status/404"].size(), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stats["requests"]["/counted/own-" + std::to_string(i)].size(), 1u) << i;
+
+    std::vector<json> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    const std::vector<std::string> order = {files[0], files[2], files[1]};  // a.json, c.json, east/
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        FailureContext context(order[i]);
+        const ChildResult alone = orma({"check", order[i], "--online", "--json"}, direct());
+        json expected = {{"file", order[i]}};
+        expected.update(document(alone));
+        json got = lines[i];
+        for (json* doc : {&expected, &got})
+            for (json& link : (*doc)["links"])
+                if (link["response"].is_object()) link["response"].erase("seconds");
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_NE(run.err.find("orma check: 3 drawings: 9 objects read, 9 hyperlinks checked, 3 broken\n"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(LinkCasesCli, TheCacheSavesRequestsOnTheNextRun) {
     SharedFolder folder = sharedFolder("cli_cache");
     TestServer server(folder, TestServer::Options());
@@ -168,7 +210,7 @@ TEST_F(LinkCasesCli, BadOptionsAreRefusedNamingThem) {
     const std::string file = writeScratch("one.json", drawingOf({"a.pdf"}));
     const OptionRefusal refusals[] = {
         {"control", {}, nullptr},
-        {"online_option_without_online", {"--timeout", "5"}, "--timeout requires --online\nRun with --help for more information.\n"},
+        {"online_option_without_online", {"--timeout", "5"}, "orma: check: --timeout needs --online too\n"},
         {"accept", {"--online", "--accept", "200..abc"},
          "orma: --accept 200..abc: \"200..abc\" is not a status or a range of them from 100 to 599 (for example "
          "200..299,403)\n"},

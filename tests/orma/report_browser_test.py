@@ -7,7 +7,10 @@ On the report of the demo's drawing and of a drawing with hostile texts (fixture
 it checks that the rows and counts are those of `orma check --json`, that typing in the filter
 hides the rows that do not match, that sorting orders them, that no script from the drawing
 runs and no hostile name is a link, that the page allows no script but its own and loads
-nothing, and that it lays out on a narrow screen and for print. Where the browser cannot run
+nothing, and that it lays out on a narrow screen and for print. On a drawing whose names hide
+their ends behind a right-to-left override ("invoice\u202efdp.exe", a file that exists) it
+checks that the page shows the override as `orma list` does and that the link still leads to
+that file. Where the browser cannot run
 here it says why and exits 77, which CTest counts as skipped.
 """
 
@@ -15,6 +18,7 @@ import argparse
 import base64
 import json
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -54,6 +58,25 @@ return counts;
 """
 
 
+def shown(text):
+    """`text` as the page shows a text of the drawing, as `orma list` prints it (terminal_text.h):
+    line breaks, tabs and the other control characters, and the characters that reorder a line,
+    written out."""
+    out = []
+    for c in text:
+        code = ord(c)
+        if c in "\n\r\t":
+            out.append({"\n": "\\n", "\r": "\\r", "\t": "\\t"}[c])
+        elif code < 0x20 or code == 0x7F:
+            out.append(f"\\x{code:02x}")
+        elif (0x80 <= code <= 0x9F or code == 0x61C or 0x200E <= code <= 0x200F or 0x2028 <= code <= 0x202E
+              or 0x2066 <= code <= 0x2069):
+            out.append(f"\\u{{{code:04x}}}")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
 def orma(*arguments, expect):
     done = subprocess.run([ORMA, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     if done.returncode != expect:
@@ -73,10 +96,33 @@ def write_long_drawing(path, count):
 ENTITY_CLASSES = {"OxDbLine", "OxDbCircle", "OxDbBlockReference"}
 
 
+# A name that reads "invoiceexe.pdf" where a right-to-left override is drawn, and the file it names.
+DISGUISED = "invoice\u202efdp.exe"
+DISGUISED_BYTES = b"MZ: the file the disguised name leads to\n"
+
+
+def write_disguised_drawing(scratch):
+    """A drawing named with an override too, whose line holds DISGUISED (the file exists beside
+    it), one more disguised name that leads nowhere, and a description of line breaks and a
+    pop of the override; its folder and name."""
+    folder = os.path.join(scratch, "disguised")
+    os.makedirs(folder)
+    with open(os.path.join(folder, DISGUISED), "wb") as f:
+        f.write(DISGUISED_BYTES)
+    name = "plan\u202enosj.json"
+    links = [[1001, "PE_URL"], [1000, DISGUISED], [1002, "{"], [1000, "Invoice \u2066" + DISGUISED + "\u2069"],
+             [1002, "}"], [1000, "missing\u202efdp.exe"], [1002, "{"], [1000, "two\nlines\u202c"], [1002, "}"]]
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+        json.dump({"drawing": 1, "registeredApplications": ["PE_URL"],
+                   "objects": [{"handle": "50", "class": "OxDbLine", "extendedData": links}]}, f)
+    return folder, name
+
+
 class Drawing:
     """A drawing in the scratch folder with its check and its report."""
 
     def __init__(self, scratch, name, check_exit):
+        self.folder = scratch
         self.path = os.path.join(scratch, name)
         self.check = json.loads(orma("check", self.path, "--json", expect=check_exit))
         # The objects a check reads: every entity that is not erased.
@@ -98,6 +144,7 @@ class ReportInBrowser(unittest.TestCase):
         # Past 2000 rows the page lays its table out row by row.
         write_long_drawing(os.path.join(cls.scratch, "long.json"), 2100)
         cls.long = Drawing(cls.scratch, "long.json", 0)
+        cls.disguised = Drawing(*write_disguised_drawing(cls.scratch), 1)
         cls.browser = HeadlessChromium(width=1280, height=900)
         cls.driver = cls.browser.driver
 
@@ -131,12 +178,12 @@ class ReportInBrowser(unittest.TestCase):
             with self.subTest(row=index, name=link["name"][:60]):
                 self.assertEqual(row["cells"][HANDLE], link["handle"])
                 self.assertEqual(row["cells"][READ_FROM], link["readFrom"])
-                self.assertEqual(row["cells"][NAME], link["name"])
+                self.assertEqual(row["cells"][NAME], shown(link["name"]))
                 broken = link["problem"] is not None
                 self.assertEqual(row["rowBroken"], broken)
                 if broken:
                     self.assertEqual(row["verdict"], "broken")
-                    self.assertEqual(row["why"], link["problem"])
+                    self.assertEqual(row["why"], shown(link["problem"]))
                 else:
                     self.assertIn(row["verdict"], ("ok", "not checked here"))
                 self.assertFalse(row["hidden"])
@@ -151,7 +198,8 @@ class ReportInBrowser(unittest.TestCase):
     def test_hostile_rows_and_counts_are_those_of_check(self):
         rows = self.assert_rows_and_counts_are_the_checks(self.hostile)
         by_name = {row["cells"][NAME]: row for row in rows}
-        # Texts from the drawing are shown exactly as they are, as text.
+        # Texts from the drawing are shown as they are, as text; what a reader cannot see or what
+        # would reorder the line is written out.
         script_row = by_name["<script>document.title='pwned'</script>"]
         self.assertEqual(script_row["cells"][DESCRIPTION], "<img src=x onerror=\"document.body.dataset.pwned='img'\">")
         self.assertEqual(rows[1]["cells"][BLOCK], "<b>BLOCK</b> & \"quoted\"")
@@ -159,10 +207,11 @@ class ReportInBrowser(unittest.TestCase):
         self.assertEqual(by_name[long_name]["cells"][NAME], long_name)
         rtl = by_name["https://example.com/\u05e9\u05dc\u05d5\u05dd"]
         self.assertEqual(rtl["cells"][DESCRIPTION], "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645")
-        self.assertEqual(rtl["cells"][SUB_LOCATION], "\u202etxt.exe")
+        self.assertEqual(rtl["cells"][SUB_LOCATION], "\\u{202e}txt.exe")
         wide = by_name["\u56f3\u9762/\u5e73\u9762\u56f3.pdf"]
         self.assertEqual(wide["cells"][DESCRIPTION], "\u8a2d\u8a08\u56f3 \u2713 \U0001F3D7")
-        self.assertEqual(by_name["https://example.com/plain"]["cells"][DESCRIPTION], "\x1b[31mred\r\nline")
+        self.assertEqual(by_name["https://example.com/plain"]["cells"][DESCRIPTION], "\\x1b[31mred\\r\\nline")
+        self.assertIn("java\\tscript:alert(1)", by_name)
         # Long and right-to-left texts stay in their cells: the page is no wider than the window.
         self.assertLessEqual(self.driver.execute_script("return document.documentElement.scrollWidth"),
                              self.driver.execute_script("return window.innerWidth"))
@@ -240,6 +289,42 @@ class ReportInBrowser(unittest.TestCase):
                 cell.click()
         self.assertEqual(self.driver.current_url, page_url(self.hostile.page))
         self.assert_nothing_ran()
+
+    def test_a_disguised_name_shows_its_override_and_leads_to_its_file(self):
+        from selenium.webdriver.common.by import By
+        self.assert_rows_and_counts_are_the_checks(self.disguised)
+        self.assertEqual(self.driver.title, "Hyperlinks of plan\\u{202e}nosj.json")
+        self.assertEqual(self.driver.find_element(By.TAG_NAME, "h1").text, "Hyperlinks of plan\\u{202e}nosj.json")
+        page = self.driver.find_element(By.TAG_NAME, "body").text
+        for control in ("\u202e", "\u2066", "\u2069", "\u202c", "\n" + "lines"):
+            self.assertNotIn(control, self.driver.execute_script("return document.body.textContent"))
+        link = self.driver.find_element(By.CSS_SELECTOR, "#hyperlinks tbody a")
+        # As drawn: the override written out, the name read in its own order.
+        self.assertEqual(link.text, "invoice\\u{202e}fdp.exe")
+        row = self.rows()[0]
+        self.assertEqual(row["cells"][DESCRIPTION], "Invoice \\u{2066}invoice\\u{202e}fdp.exe\\u{2069}")
+        self.assertEqual(row["cells"][DISPLAY], row["cells"][DESCRIPTION])
+        missing = self.rows()[1]
+        self.assertEqual(missing["cells"][NAME], "missing\\u{202e}fdp.exe")
+        self.assertEqual(missing["why"], "not found: " + os.path.join(self.disguised.folder, "missing\\u{202e}fdp.exe"))
+        self.assertEqual(missing["cells"][DESCRIPTION], "two\\nlines\\u{202c}")
+        self.assertIn("Invoice \\u{2066}invoice\\u{202e}fdp.exe\\u{2069}", page)
+        # The link's target is the file itself, unchanged: followed, it gives that file's bytes.
+        self.assertEqual(row["href"], pathlib.Path(self.disguised.folder, DISGUISED).as_uri())
+        downloads = os.path.join(self.scratch, "downloads")
+        os.makedirs(downloads, exist_ok=True)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        link.click()
+        deadline = time.monotonic() + 10
+        got = []
+        while time.monotonic() < deadline:
+            got = [name for name in os.listdir(downloads) if not name.endswith(".crdownload")]
+            if got:
+                break
+            time.sleep(0.05)
+        self.assertEqual(len(got), 1, os.listdir(downloads))
+        with open(os.path.join(downloads, got[0]), "rb") as f:
+            self.assertEqual(f.read(), DISGUISED_BYTES)
 
     def test_hostile_names_are_not_links(self):
         self.open(self.hostile)

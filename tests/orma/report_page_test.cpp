@@ -3,6 +3,10 @@
 // a browser is the browser test's (report_browser_test.py).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -37,6 +41,31 @@ TEST(HtmlText, EscapesEveryTextForTextAndAttributes) {
     for (const EscapeCase& c : kEscapeCases) {
         const FailureContext context(c.name);
         EXPECT_EQ(htmlText(c.text), c.html);
+    }
+}
+
+// How the page shows a text of the drawing: what a reader cannot see, or what would reorder the
+// line, written out as `orma list` writes it, and then HTML-escaped.
+const EscapeCase kShownCases[] = {
+    {"plain", "Door datasheet", "Door datasheet"},
+    {"right_to_left_override", "invoice\xe2\x80\xae" "fdp.exe", "invoice\\u{202e}fdp.exe"},
+    {"every_embedding_override_and_isolate",
+     "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+     "\\u{202a}\\u{202b}\\u{202c}\\u{202d}\\u{2066}\\u{2067}\\u{2068}\\u{2069}"},
+    {"line_breaks_and_tab", "two\nlines\r\nand\ta tab", "two\\nlines\\r\\nand\\ta tab"},
+    {"escape_and_delete", std::string("\x1b[31m\x7f\0", 7), "\\x1b[31m\\x7f\\x00"},
+    {"line_separator", "a\xe2\x80\xa8" "b", "a\\u{2028}b"},
+    {"markup_around_a_control", "<\xe2\x80\xae>", "&lt;\\u{202e}&gt;"},
+    {"right_to_left_letters_kept", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
+    {"stray_byte", "a\xff" "b", "a\\xffb"},
+};
+
+TEST(HtmlText, ShowsEveryTextOfTheDrawingAsItIs) {
+    for (const EscapeCase& c : kShownCases) {
+        const FailureContext context(c.name);
+        std::string out;
+        appendShownText(out, c.text);
+        EXPECT_EQ(out, c.html);
     }
 }
 
@@ -95,6 +124,40 @@ TEST(ReportPage, DrawingTextsNeverBecomeMarkup) {
     EXPECT_EQ(occurrences(page, "</script>"), 1u);
     EXPECT_EQ(occurrences(page, "<b>"), 0u) << "the drawing's name is text too";
     EXPECT_EQ(occurrences(page, "<title>Hyperlinks of &lt;b&gt;drawing&lt;/b&gt;.json</title>"), 1u);
+}
+
+// A disguised name is shown with its override written out wherever the page shows it: as the
+// link's text, the description, the display text, the check's message, the drawing's name; only
+// the link's target keeps it, as the URI that leads to the file.
+TEST(ReportPage, ShowsTheOverrideOfADisguisedNameEverywhereButInTheTarget) {
+    namespace fs = std::filesystem;
+    const std::string disguised = "invoice\xe2\x80\xae" "fdp.exe";
+    const fs::path folder = fs::temp_directory_path() / ("orma-report-page-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / fs::u8path(disguised)) << "MZ";
+    TargetChecker checker(folder.string());
+    LinkCheck check;
+    check.links.push_back(linkOf(checker, disguised, "Invoice " + disguised));
+    check.links.push_back(linkOf(checker, "missing" + disguised, ""));
+    ReportFacts facts;
+    facts.drawingName = disguised + ".json";
+    facts.drawingPath = folder.string() + "/" + disguised + ".json";
+    facts.baseFolder = folder.string();
+    std::ostringstream out;
+    writeReportPage(out, facts, check);
+    fs::remove_all(folder);
+    const std::string page = out.str();
+    ASSERT_FALSE(check.links[0].target.href.empty()) << "the file exists: its name is a link";
+    EXPECT_EQ(occurrences(page, "\xe2\x80\xae"), 0u) << "the override itself is nowhere, its target a URI";
+    EXPECT_EQ(occurrences(page, "<title>Hyperlinks of invoice\\u{202e}fdp.exe.json</title>"), 1u);
+    EXPECT_EQ(occurrences(page, "/invoice\\u{202e}fdp.exe.json</bdi>"), 1u);
+    EXPECT_EQ(occurrences(page, "\">invoice\\u{202e}fdp.exe</a>"), 1u);
+    EXPECT_EQ(occurrences(page, "<td>Invoice invoice\\u{202e}fdp.exe</td>"), 2u) << "description and display text";
+    const std::string::size_type problem = page.find("missinginvoice\\u{202e}fdp.exe</span>");
+    ASSERT_NE(problem, std::string::npos);
+    EXPECT_EQ(page.rfind("<span>not found: ", problem), page.rfind("<span>", problem)) << "in the check's message";
+    EXPECT_EQ(occurrences(page, "href=\"" + htmlText(check.links[0].target.href) + "\""), 1u);
+    EXPECT_EQ(occurrences(check.links[0].target.href, "invoice%E2%80%AEfdp.exe"), 1u) << check.links[0].target.href;
 }
 
 TEST(ReportPage, OnlyTargetsAPageMayOpenBecomeLinks) {
