@@ -1,11 +1,24 @@
-// The page `orma report` writes: one self-contained HTML file of a drawing's hyperlinks that a
-// person reads, filters and clicks through, made from the check of link_check.h. Its style and
-// its small script are inline and allowed by hash by its content security policy, which allows
-// nothing else (no other script, style, font, image or connection), so it works opened from disk
-// with no network. Every text from the drawing is HTML-escaped; only names of http, https, ftp,
-// mailto and file that are not broken, and local paths that were found, become links, and their
-// hrefs hold only the ASCII characters a URI may hold. Its counts are of one scope: the objects
-// read, those of them whose read gave hyperlinks, the hyperlinks (each of them a row), the broken.
+// The page `orma report` writes: one self-contained HTML file of the hyperlinks of one drawing or
+// of several, that a person reads, filters, sorts and clicks through, made from the check of
+// link_check.h. Its style and its script are inline and allowed by hash by its content security
+// policy, which allows nothing else (no other script, style, font, image or connection), so it
+// works opened from disk with no network.
+//
+// The rows are not markup: they are one JSON data block (`<script type="application/json">`,
+// which no browser runs, every "<" in it written "\u003c" so that nothing in a text can end the
+// block), and the page's script draws the rows in view as `<tr>` elements of the table, building
+// every cell with textContent. Every text from a drawing is shown as it is: the characters that
+// would reorder its line or that a reader cannot see (control characters, line breaks, the
+// bidirectional embeddings, overrides and isolates) written out as `orma list` writes them
+// ("\u{202e}", "\n"); the HTML around the rows escapes them, the data block holds them as JSON
+// texts. Only names of http, https, ftp, mailto and file that are not broken, and local paths
+// that were found, become links; their hrefs are the check's, which hold only the ASCII
+// characters a URI may hold. Without script the page still shows its counts and says where the
+// rows are.
+//
+// Its counts are of one scope: the objects read, those of them whose read gave hyperlinks, the
+// hyperlinks (each of them a row), the broken; with several drawings each drawing's and all of
+// them together, and the table gains a drawing column.
 // Threads: any; nothing is shared.
 #pragma once
 
@@ -13,6 +26,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "link_check.h"
 
@@ -21,14 +36,59 @@
 /// and each byte that is not part of a well-formed UTF-8 sequence as U+FFFD.
 void appendHtmlText(std::string& out, const std::string& text);
 std::string htmlText(const std::string& text);
+/// Appends `text` (UTF-8) as the page shows a text of the drawing: terminal_text.h's printable()
+/// of it ("invoice\u{202e}fdp.exe", "two\nlines", "\x1b[31m"), HTML-escaped.
+void appendShownText(std::string& out, const std::string& text);
+/// Appends `text` as a JSON text that can stand inside a script element: '"', '\' and the
+/// control characters escaped as JSON escapes them, and every "<" as "\u003c", so that no
+/// "</script" or "<!--" can appear. `text` must be well-formed UTF-8 (printable() gives that).
+void appendScriptJsonText(std::string& out, const std::string& text);
 
-/// What the page says about the drawing besides its hyperlinks.
+/// What the page says about a drawing besides its hyperlinks.
 struct ReportFacts {
     std::string drawingName;  // the file's name, for the title
-    std::string drawingPath;  // where it is
+    std::string drawingPath;  // where it is (absolute)
     std::string baseFolder;   // where relative paths were looked up
     std::size_t objectsRead = 0;  // the objects the check read (its selection)
 };
 
-/// Writes the page of `check` to `out` as it is made.
+/// The page of one drawing or of several, made as the drawings' checks come: each drawing added
+/// is turned into the page's rows at once, so that its check can go while the next is made; the
+/// page itself (about as large as `orma check --json` of the same drawings) is held until
+/// write(). Throws std::bad_alloc only.
+class ReportPage {
+public:
+    /// Adds a drawing and its rows after those added before; the page's rows keep that order.
+    void addDrawing(const ReportFacts& facts, const LinkCheck& check);
+    /// Writes the whole page to `out`. With one drawing the page is that drawing's; with several
+    /// it names them relative to the folder they share, and has a drawing column and the counts
+    /// of each. With none it is a page of no hyperlinks.
+    void write(std::ostream& out) const;
+
+    std::size_t drawings() const { return mDrawings.size(); }
+
+private:
+    struct Drawing {
+        ReportFacts facts;
+        std::size_t objectsWithLinks = 0;
+        std::size_t links = 0;
+        std::size_t broken = 0;
+        std::size_t notChecked = 0;
+        std::size_t unread = 0;
+        bool online = false;
+    };
+    // An object whose read did not complete, with the cells of its row but the drawing's.
+    struct Unread {
+        std::size_t drawing = 0;
+        std::string cells;
+    };
+    std::vector<Drawing> mDrawings;
+    std::string mRows;  // the data block's rows, each a JSON array, joined by ",\n"
+    std::vector<Unread> mUnread;
+    std::vector<std::string> mTexts;  // the class and block names the rows name by index
+    std::unordered_map<std::string, std::size_t> mTextIndex;  // the index of each in mTexts
+    std::size_t mRowCount = 0;
+};
+
+/// Writes the page of one drawing's `check` to `out`.
 void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkCheck& check);
