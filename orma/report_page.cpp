@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "report_page_assets.h"
@@ -156,30 +157,30 @@ void appendScriptJsonText(std::string& out, const std::string& text) {
     out += '"';
 }
 
-// A row of the data block is one JSON array, of
-//   [drawing, handle, class, block, readFrom, level, name, description, subLocation, display,
-//    verdict, message, href(, response)]
-// drawing: the index of the drawing in "drawings"; handle: its text, "?" for none; class and
-// block: indexes into "texts"; readFrom: 0 when it is the handle, else its text; display: 0 when
+// The page's data block is one JSON document: {"drawings": [{"name", "texts", "rows"}, ...],
+// "rows": [...]}: each drawing's name as the page shows it, the class and block names its rows
+// name by index, and how many of the rows are its, in order. A row is one JSON array, of
+//   [handle, class, block, readFrom, level, name, description, subLocation, display, verdict,
+//    message, href(, response)]
+// handle: its text, "?" for none; class and block: indexes into its drawing's "texts"; readFrom: 0 when it is the handle, else its text; display: 0 when
 // it is the description, 1 when it is the name, else its text; verdict: 0 ok, 1 broken, 2 not
 // checked here; message: the problem of a broken target or the note of another, "" for none;
 // href: 0 for no link, 1 when it is the name as shown, else the URI; response: what came of an
 // online check, only when there is any. Every text is shown as the page shows a drawing's texts,
 // but for href, which is the check's URI unchanged.
-void ReportPage::addDrawing(const ReportFacts& facts, const LinkCheck& check) {
-    const std::string drawing = std::to_string(mDrawings.size());
-    Drawing counts;
-    counts.facts = facts;
-    counts.objectsWithLinks = objectsWithLinks(check);
-    counts.links = check.links.size();
-    counts.broken = check.broken;
-    counts.notChecked = check.notChecked;
-    counts.unread = check.unread.size();
-    counts.online = check.online;
-
+ReportDrawing::ReportDrawing(const ReportFacts& facts, const LinkCheck& check)
+    : mFacts(facts),
+      mObjectsWithLinks(objectsWithLinks(check)),
+      mLinks(check.links.size()),
+      mBroken(check.broken),
+      mNotChecked(check.notChecked),
+      mUnread(check.unread.size()),
+      mOnline(check.online) {
+    std::vector<std::string> texts;
+    std::unordered_map<std::string, std::size_t> textIndex;
     const auto indexOf = [&](const std::string& text) {
-        const auto found = mTextIndex.emplace(text, mTexts.size());
-        if (found.second) mTexts.push_back(text);
+        const auto found = textIndex.emplace(text, texts.size());
+        if (found.second) texts.push_back(text);
         return std::to_string(found.first->second);
     };
 
@@ -190,10 +191,8 @@ void ReportPage::addDrawing(const ReportFacts& facts, const LinkCheck& check) {
         const std::string handle = handleCell(hyperlink.handle);
         const std::string readFrom = handleCell(attributed ? hyperlink.readFrom : 0);
         row.clear();
-        row += '[';
-        row += drawing;
-        row += ",\"";
-        row += handle;  // hexadecimal digits or "?"
+        row += ",[\"";  // each row after a comma; the page leaves out the first one's
+        row += handle;   // hexadecimal digits or "?"
         row += "\",";
         row += indexOf(attributed ? hyperlink.objectClass : "?");
         row += ',';
@@ -234,40 +233,118 @@ void ReportPage::addDrawing(const ReportFacts& facts, const LinkCheck& check) {
             row += ',';
             appendShownJson(row, response);
         }
-        row += ']';
-        if (mRowCount++ != 0) mRows += ",\n";
+        row += "]\n";
         mRows += row;
     }
+    mTexts = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) mTexts += ',';
+        appendScriptJsonText(mTexts, printable(texts[i]));
+    }
+    mTexts += ']';
 
     for (const UnreadObject& object : check.unread) {
-        Unread unread;
-        unread.drawing = mDrawings.size();
-        appendCell(unread.cells, handleCell(object.handle));
-        appendCell(unread.cells, object.objectClass.empty() ? "?" : object.objectClass);
-        appendCell(unread.cells, statusText(object.status));
-        mUnread.push_back(std::move(unread));
+        appendCell(mUnreadRows, handleCell(object.handle));
+        appendCell(mUnreadRows, object.objectClass.empty() ? "?" : object.objectClass);
+        appendCell(mUnreadRows, statusText(object.status));
+        mUnreadRows += '\n';  // no cell holds one: its text is shown, and a line break written out
     }
-    mDrawings.push_back(std::move(counts));
 }
+
+namespace {
+
+// The form of a drawing's text: a first line that names it, then each field as its length in
+// decimal, a colon, its bytes and a comma.
+const char kDrawingTextStart[] = "orma report drawing 1\n";
+
+void appendField(std::string& out, const std::string& field) {
+    out += std::to_string(field.size());
+    out += ':';
+    out += field;
+    out += ',';
+}
+
+bool readField(const std::string& text, std::size_t& at, std::string& field) {
+    std::size_t size = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 19; ++at, ++digits)
+        size = size * 10 + static_cast<std::size_t>(text[at] - '0');
+    if (digits == 0 || at >= text.size() || text[at] != ':' || text.size() - at - 1 < size) return false;
+    ++at;
+    field.assign(text, at, size);
+    at += size;
+    if (at >= text.size() || text[at] != ',') return false;
+    ++at;
+    return true;
+}
+
+bool readCount(const std::string& text, std::size_t& at, std::size_t& count) {
+    std::string field;
+    if (!readField(text, at, field) || field.empty() || field.size() > 19) return false;
+    count = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return false;
+        count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReportDrawing::text() const {
+    std::string out = kDrawingTextStart;
+    appendField(out, mFacts.drawingName);
+    appendField(out, mFacts.drawingPath);
+    appendField(out, mFacts.baseFolder);
+    for (const std::size_t count : {mFacts.objectsRead, mObjectsWithLinks, mLinks, mBroken, mNotChecked, mUnread,
+                                    static_cast<std::size_t>(mOnline)})
+        appendField(out, std::to_string(count));
+    appendField(out, mTexts);
+    appendField(out, mRows);
+    appendField(out, mUnreadRows);
+    return out;
+}
+
+bool ReportDrawing::fromText(const std::string& text, ReportDrawing& drawing) {
+    if (text.compare(0, sizeof(kDrawingTextStart) - 1, kDrawingTextStart) != 0) return false;
+    std::size_t at = sizeof(kDrawingTextStart) - 1;
+    ReportDrawing read;
+    std::size_t online = 0;
+    if (!readField(text, at, read.mFacts.drawingName) || !readField(text, at, read.mFacts.drawingPath) ||
+        !readField(text, at, read.mFacts.baseFolder) || !readCount(text, at, read.mFacts.objectsRead) ||
+        !readCount(text, at, read.mObjectsWithLinks) || !readCount(text, at, read.mLinks) ||
+        !readCount(text, at, read.mBroken) || !readCount(text, at, read.mNotChecked) ||
+        !readCount(text, at, read.mUnread) || !readCount(text, at, online) || online > 1 ||
+        !readField(text, at, read.mTexts) || !readField(text, at, read.mRows) ||
+        !readField(text, at, read.mUnreadRows) || at != text.size())
+        return false;
+    // What goes into the data block never holds a "<", whatever the text.
+    if (read.mTexts.find('<') != std::string::npos || read.mRows.find('<') != std::string::npos) return false;
+    read.mOnline = online == 1;
+    drawing = std::move(read);
+    return true;
+}
+
+void ReportPage::add(ReportDrawing drawing) { mDrawings.push_back(std::move(drawing)); }
 
 void ReportPage::write(std::ostream& out) const {
     const bool several = mDrawings.size() > 1;
-    Drawing all;
-    for (const Drawing& drawing : mDrawings) {
-        all.facts.objectsRead += drawing.facts.objectsRead;
-        all.objectsWithLinks += drawing.objectsWithLinks;
-        all.links += drawing.links;
-        all.broken += drawing.broken;
-        all.notChecked += drawing.notChecked;
-        all.unread += drawing.unread;
-        all.online = all.online || drawing.online;
+    ReportDrawing all;
+    for (const ReportDrawing& drawing : mDrawings) {
+        all.mFacts.objectsRead += drawing.mFacts.objectsRead;
+        all.mObjectsWithLinks += drawing.mObjectsWithLinks;
+        all.mLinks += drawing.mLinks;
+        all.mBroken += drawing.mBroken;
+        all.mNotChecked += drawing.mNotChecked;
+        all.mUnread += drawing.mUnread;
+        all.mOnline = all.mOnline || drawing.mOnline;
     }
     // How the page names each drawing: with several, by its path from the folder they share.
     std::vector<std::string> labels;
     std::string folder;
     if (several) {
         std::vector<fs::path> paths;
-        for (const Drawing& drawing : mDrawings) paths.push_back(fs::u8path(drawing.facts.drawingPath));
+        for (const ReportDrawing& drawing : mDrawings) paths.push_back(fs::u8path(drawing.mFacts.drawingPath));
         const fs::path common = commonFolder(paths);
         folder = common.u8string();
         for (const fs::path& path : paths) {
@@ -275,15 +352,15 @@ void ReportPage::write(std::ostream& out) const {
             labels.push_back(relative.empty() ? path.u8string() : relative.u8string());
         }
     } else if (!mDrawings.empty()) {
-        labels.push_back(mDrawings.front().facts.drawingName);
+        labels.push_back(mDrawings.front().mFacts.drawingName);
     }
     bool oneBase = true;
-    for (const Drawing& drawing : mDrawings)
-        oneBase = oneBase && drawing.facts.baseFolder == mDrawings.front().facts.baseFolder;
+    for (const ReportDrawing& drawing : mDrawings)
+        oneBase = oneBase && drawing.mFacts.baseFolder == mDrawings.front().mFacts.baseFolder;
 
     std::string title;
     if (several) title = std::to_string(mDrawings.size()) + " drawings";
-    else if (!mDrawings.empty()) title = mDrawings.front().facts.drawingName;
+    else if (!mDrawings.empty()) title = mDrawings.front().mFacts.drawingName;
 
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -304,15 +381,15 @@ void ReportPage::write(std::ostream& out) const {
         appendShownText(page, folder.empty() ? std::string("several folders") : folder);
     } else {
         page += "Drawing <code><bdi>";
-        if (!mDrawings.empty()) appendShownText(page, mDrawings.front().facts.drawingPath);
+        if (!mDrawings.empty()) appendShownText(page, mDrawings.front().mFacts.drawingPath);
     }
-    page += all.online ? "</bdi></code>. Targets checked on this machine and web addresses over the network "
+    page += all.mOnline ? "</bdi></code>. Targets checked on this machine and web addresses over the network "
                          "(each distinct one once); paths on this machine, relative ones from "
                        : "</bdi></code>. Targets checked without network access: URLs by their form, paths on this "
                          "machine, relative ones from ";
     if (!mDrawings.empty() && oneBase) {
         page += "<code><bdi>";
-        appendShownText(page, mDrawings.front().facts.baseFolder);
+        appendShownText(page, mDrawings.front().mFacts.baseFolder);
         page += "</bdi></code>";
     } else {
         page += "the folder of each drawing";
@@ -322,12 +399,12 @@ void ReportPage::write(std::ostream& out) const {
             "<dl class=\"counts\">\n";
     if (several)
         page += "<div><dt>Drawings</dt><dd id=\"drawing-count\">" + std::to_string(mDrawings.size()) + "</dd></div>\n";
-    appendCount(page, "objects", "Objects read", all.facts.objectsRead, false);
-    appendCount(page, "objects-with-links", "Objects with hyperlinks", all.objectsWithLinks, false);
-    appendCount(page, "links", "Hyperlinks", all.links, false);
-    appendCount(page, "broken", "Broken targets", all.broken, true);
-    appendCount(page, "not-checked", "Not checked here", all.notChecked, false);
-    appendCount(page, "unread", "Objects not read", all.unread, true);
+    appendCount(page, "objects", "Objects read", all.mFacts.objectsRead, false);
+    appendCount(page, "objects-with-links", "Objects with hyperlinks", all.mObjectsWithLinks, false);
+    appendCount(page, "links", "Hyperlinks", all.mLinks, false);
+    appendCount(page, "broken", "Broken targets", all.mBroken, true);
+    appendCount(page, "not-checked", "Not checked here", all.mNotChecked, false);
+    appendCount(page, "unread", "Objects not read", all.mUnread, true);
     page += "</dl>\n";
     if (several) {
         page += mDrawings.size() <= kOpenDrawingCounts ? "<details class=\"drawings\" open>" : "<details class=\"drawings\">";
@@ -336,39 +413,43 @@ void ReportPage::write(std::ostream& out) const {
                 "Hyperlinks</th><th scope=\"col\">Broken targets</th><th scope=\"col\">Not checked here</th>"
                 "<th scope=\"col\">Objects not read</th></tr></thead>\n<tbody>\n";
         for (std::size_t i = 0; i < mDrawings.size(); ++i) {
-            const Drawing& drawing = mDrawings[i];
+            const ReportDrawing& drawing = mDrawings[i];
             page += "<tr><th scope=\"row\">";
             appendShownText(page, labels[i]);
             page += "</th>";
-            appendNumberCell(page, drawing.facts.objectsRead, false);
-            appendNumberCell(page, drawing.objectsWithLinks, false);
-            appendNumberCell(page, drawing.links, false);
-            appendNumberCell(page, drawing.broken, true);
-            appendNumberCell(page, drawing.notChecked, false);
-            appendNumberCell(page, drawing.unread, true);
+            appendNumberCell(page, drawing.mFacts.objectsRead, false);
+            appendNumberCell(page, drawing.mObjectsWithLinks, false);
+            appendNumberCell(page, drawing.mLinks, false);
+            appendNumberCell(page, drawing.mBroken, true);
+            appendNumberCell(page, drawing.mNotChecked, false);
+            appendNumberCell(page, drawing.mUnread, true);
             page += "</tr>\n";
         }
         page += "</tbody>\n<tfoot><tr><th scope=\"row\">All " + std::to_string(mDrawings.size()) + " drawings</th>";
-        appendNumberCell(page, all.facts.objectsRead, false);
-        appendNumberCell(page, all.objectsWithLinks, false);
-        appendNumberCell(page, all.links, false);
-        appendNumberCell(page, all.broken, true);
-        appendNumberCell(page, all.notChecked, false);
-        appendNumberCell(page, all.unread, true);
+        appendNumberCell(page, all.mFacts.objectsRead, false);
+        appendNumberCell(page, all.mObjectsWithLinks, false);
+        appendNumberCell(page, all.mLinks, false);
+        appendNumberCell(page, all.mBroken, true);
+        appendNumberCell(page, all.mNotChecked, false);
+        appendNumberCell(page, all.mUnread, true);
         page += "</tr></tfoot>\n</table>\n</details>\n";
     }
     page += "</header>\n<main>\n";
 
-    if (!mUnread.empty()) {
+    if (all.mUnread != 0) {
         page += "<h2>Objects whose read did not complete</h2>\n<table id=\"unread\">\n<thead><tr>";
         if (several) page += "<th scope=\"col\">Drawing</th>";
         page += "<th scope=\"col\">Handle</th><th scope=\"col\">Class</th><th scope=\"col\">Status</th></tr></thead>\n"
                 "<tbody>\n";
-        for (const Unread& object : mUnread) {
-            page += "<tr>";
-            if (several) appendCell(page, labels[object.drawing]);
-            page += object.cells;
-            page += "</tr>\n";
+        for (std::size_t i = 0; i < mDrawings.size(); ++i) {
+            const std::string& rows = mDrawings[i].mUnreadRows;
+            for (std::size_t at = 0, end; at < rows.size(); at = end + 1) {
+                end = rows.find('\n', at);
+                page += "<tr>";
+                if (several) appendCell(page, labels[i]);
+                page.append(rows, at, end - at);
+                page += "</tr>\n";
+            }
         }
         page += "</tbody>\n</table>\n<h2>Hyperlinks</h2>\n";
     }
@@ -377,16 +458,16 @@ void ReportPage::write(std::ostream& out) const {
             "<input id=\"filter\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
             "placeholder=\"Show only the rows that contain a text\">\n<output id=\"shown\" for=\"filter\" "
             "aria-live=\"polite\"></output>\n</div>\n";
-    if (mRowCount == 0) {
+    if (all.mLinks == 0) {
         page += "<p>No hyperlinks.</p>\n";
     } else {
-        page += "<noscript><p class=\"note\">The table of the " + std::to_string(mRowCount) +
-                (mRowCount == 1 ? " hyperlink" : " hyperlinks") +
+        page += "<noscript><p class=\"note\">The table of the " + std::to_string(all.mLinks) +
+                (all.mLinks == 1 ? " hyperlink" : " hyperlinks") +
                 " is drawn by the page's script, which does not run here; the counts above are complete, and "
                 "<code>orma check</code> lists the same hyperlinks and their check.</p></noscript>\n";
     }
     page += "<p class=\"note print-note\" id=\"print-note\" hidden></p>\n";
-    page += "<table id=\"hyperlinks\" aria-rowcount=\"" + std::to_string(mRowCount + 1) + "\"" +
+    page += "<table id=\"hyperlinks\" aria-rowcount=\"" + std::to_string(all.mLinks + 1) + "\"" +
             (several ? " class=\"several\"" : "") + " hidden>\n<colgroup>";
     if (several) page += "<col class=\"drawing\">";
     for (const Column& column : kColumns) page += std::string("<col class=\"") + column.field + "\">";
@@ -395,19 +476,25 @@ void ReportPage::write(std::ostream& out) const {
     for (const Column& column : kColumns) appendHeading(page, column);
     page += "</tr></thead>\n<tbody></tbody>\n</table>\n</main>\n<script type=\"application/json\" id=\"report-data\">"
             "{\"drawings\":[";
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (i != 0) page += ',';
+    for (std::size_t i = 0; i < mDrawings.size(); ++i) {
+        if (i != 0) page += ",\n";
+        page += "{\"name\":";
         appendScriptJsonText(page, printable(labels[i]));
-    }
-    page += "],\n\"texts\":[";
-    for (std::size_t i = 0; i < mTexts.size(); ++i) {
-        if (i != 0) page += ',';
-        appendScriptJsonText(page, printable(mTexts[i]));
+        page += ",\"texts\":";
+        page += mDrawings[i].mTexts;
+        page += ",\"rows\":" + std::to_string(mDrawings[i].mLinks) + "}";
     }
     page += "],\n\"rows\":[\n";
     out << page;
-    out << mRows;
-    page = "\n]}</script>\n<script>";
+    bool first = true;
+    for (const ReportDrawing& drawing : mDrawings) {
+        if (drawing.mRows.empty()) continue;
+        // Each row starts with its comma: the first row of the page goes without.
+        out.write(drawing.mRows.data() + (first ? 1 : 0),
+                  static_cast<std::streamsize>(drawing.mRows.size() - (first ? 1 : 0)));
+        first = false;
+    }
+    page = "]}</script>\n<script>";
     page += kReportScript;
     page += "</script>\n</body>\n</html>\n";
     out << page;

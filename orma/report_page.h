@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "link_check.h"
@@ -52,42 +51,55 @@ struct ReportFacts {
     std::size_t objectsRead = 0;  // the objects the check read (its selection)
 };
 
-/// The page of one drawing or of several, made as the drawings' checks come: each drawing added
-/// is turned into the page's rows at once, so that its check can go while the next is made; the
-/// page itself (about as large as `orma check --json` of the same drawings) is held until
+/// One drawing's share of a page: what the page says of the drawing, its counts and its rows,
+/// made from its check at once, so that the check can go while the next drawing's is made. It
+/// crosses a process boundary as one text (text() and fromText()), so that the drawings of a
+/// project, each checked in a process of its own, make one page. About as large as `orma check
+/// --json` of the drawing. Throws std::bad_alloc only.
+class ReportDrawing {
+public:
+    ReportDrawing() = default;
+    ReportDrawing(const ReportFacts& facts, const LinkCheck& check);
+
+    /// The drawing as a text that fromText() reads back: any bytes, not one line.
+    std::string text() const;
+    /// Reads a text that text() made into `drawing`; false, with `drawing` unchanged, for a text
+    /// of another form, cut short, or whose rows hold a "<".
+    static bool fromText(const std::string& text, ReportDrawing& drawing);
+
+    const ReportFacts& facts() const { return mFacts; }
+    std::size_t links() const { return mLinks; }
+
+private:
+    friend class ReportPage;
+    ReportFacts mFacts;
+    std::size_t mObjectsWithLinks = 0;
+    std::size_t mLinks = 0;
+    std::size_t mBroken = 0;
+    std::size_t mNotChecked = 0;
+    std::size_t mUnread = 0;
+    bool mOnline = false;
+    std::string mTexts;   // the class and block names the rows name by index, as a JSON array
+    std::string mRows;    // the rows of the data block, each a JSON array, joined by ",\n"
+    std::string mUnreadRows;  // the cells of each object not read but the drawing's, as HTML rows
+};
+
+/// The page of one drawing or of several, in the order they are added; the page is held until
 /// write(). Throws std::bad_alloc only.
 class ReportPage {
 public:
-    /// Adds a drawing and its rows after those added before; the page's rows keep that order.
-    void addDrawing(const ReportFacts& facts, const LinkCheck& check);
+    /// Adds a drawing after those added before; the page's rows keep that order.
+    void addDrawing(const ReportFacts& facts, const LinkCheck& check) { add(ReportDrawing(facts, check)); }
+    void add(ReportDrawing drawing);
     /// Writes the whole page to `out`. With one drawing the page is that drawing's; with several
-    /// it names them relative to the folder they share, and has a drawing column and the counts
-    /// of each. With none it is a page of no hyperlinks.
+    /// it names them by their paths from the folder they share, and has a drawing column and
+    /// the counts of each. With none it is a page of no hyperlinks.
     void write(std::ostream& out) const;
 
     std::size_t drawings() const { return mDrawings.size(); }
 
 private:
-    struct Drawing {
-        ReportFacts facts;
-        std::size_t objectsWithLinks = 0;
-        std::size_t links = 0;
-        std::size_t broken = 0;
-        std::size_t notChecked = 0;
-        std::size_t unread = 0;
-        bool online = false;
-    };
-    // An object whose read did not complete, with the cells of its row but the drawing's.
-    struct Unread {
-        std::size_t drawing = 0;
-        std::string cells;
-    };
-    std::vector<Drawing> mDrawings;
-    std::string mRows;  // the data block's rows, each a JSON array, joined by ",\n"
-    std::vector<Unread> mUnread;
-    std::vector<std::string> mTexts;  // the class and block names the rows name by index
-    std::unordered_map<std::string, std::size_t> mTextIndex;  // the index of each in mTexts
-    std::size_t mRowCount = 0;
+    std::vector<ReportDrawing> mDrawings;
 };
 
 /// Writes the page of one drawing's `check` to `out`.

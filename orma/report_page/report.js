@@ -1,5 +1,5 @@
 "use strict";
-// The report's table. Its rows are the page's data block (report_page.cpp says their form);
+// The report's table. Its rows are the page's data block (report_page.cpp says its form);
 // this script draws the rows in view, and a screen's height above and below them, as <tr>
 // elements of the table, every cell built with textContent, and draws others as one scrolls;
 // spacer rows above and below stand for the rows not drawn. It adds the filter box and sorting
@@ -11,8 +11,10 @@
   if (table === null || source === null) return;
   const data = JSON.parse(source.textContent);
   const rows = data.rows;
-  const texts = data.texts;
   const drawings = data.drawings;
+  // The drawing of each row: each drawing's rows follow those of the drawing before.
+  const drawingOf = new Uint32Array(rows.length);
+  for (let d = 0, at = 0; d < drawings.length; at += drawings[d].rows, ++d) drawingOf.fill(d, at, at + drawings[d].rows);
   const body = table.tBodies[0];
   const headers = Array.from(table.tHead.rows[0].cells);
   const filter = document.getElementById("filter");
@@ -20,8 +22,8 @@
   const printNote = document.getElementById("print-note");
 
   // The fields of a row, in the order of its array.
-  const DRAWING = 0, HANDLE = 1, CLASS = 2, BLOCK = 3, READ_FROM = 4, LEVEL = 5, NAME = 6, DESCRIPTION = 7,
-        SUB_LOCATION = 8, DISPLAY = 9, VERDICT = 10, MESSAGE = 11, HREF = 12, RESPONSE = 13;
+  const HANDLE = 0, CLASS = 1, BLOCK = 2, READ_FROM = 3, LEVEL = 4, NAME = 5, DESCRIPTION = 6, SUB_LOCATION = 7,
+        DISPLAY = 8, VERDICT = 9, MESSAGE = 10, HREF = 11, RESPONSE = 12;
   const verdicts = ["ok", "broken", "not checked here"];
   const verdictClasses = ["ok", "broken", "unchecked"];
   function display(row) {
@@ -42,12 +44,12 @@
     const href = row[HREF] === 0 ? null : row[HREF] === 1 ? row[NAME] : row[HREF];
     return href !== null && linkable.test(href) ? href : null;
   }
-  // Each column's text by the field its heading names.
+  // Each column's text, of the row of an index, by the field its heading names.
   const fields = {
-    drawing: function (row) { return drawings[row[DRAWING]]; },
+    drawing: function (row, index) { return drawings[drawingOf[index]].name; },
     handle: function (row) { return row[HANDLE]; },
-    class: function (row) { return texts[row[CLASS]]; },
-    block: function (row) { return texts[row[BLOCK]]; },
+    class: function (row, index) { return drawings[drawingOf[index]].texts[row[CLASS]]; },
+    block: function (row, index) { return drawings[drawingOf[index]].texts[row[BLOCK]]; },
     readFrom: function (row) { return row[READ_FROM] === 0 ? row[HANDLE] : row[READ_FROM]; },
     level: function (row) { return String(row[LEVEL]); },
     name: function (row) { return row[NAME]; },
@@ -65,7 +67,8 @@
     cell.appendChild(span);
   }
   function rowElement(position) {
-    const row = rows[view[position]];
+    const index = view[position];
+    const row = rows[index];
     const tr = document.createElement("tr");
     tr.setAttribute("aria-rowindex", String(position + 2));
     if (row[VERDICT] === 1) tr.className = "broken";
@@ -89,7 +92,7 @@
         if (said !== "") appendSpan(cell, said);
         if (row[MESSAGE] !== "") appendSpan(cell, row[MESSAGE]);
       } else {
-        cell.textContent = fields[field](row);
+        cell.textContent = fields[field](row, index);
       }
       tr.appendChild(cell);
     }
@@ -284,9 +287,9 @@
   // the last filter searches only the rows that one kept. Each row's text is made when the page
   // opens, and made flat once (a text made by joining is a tree of its parts until first read),
   // so that no keystroke pays for it.
-  const haystacks = rows.map(function (row) {
+  const haystacks = rows.map(function (row, index) {
     let text = "";
-    for (const field of columns) text += fields[field](row) + "\n";
+    for (const field of columns) text += fields[field](row, index) + "\n";
     return text;
   });
   const flatten = /^/;
@@ -338,7 +341,7 @@
   const keys = {};  // by field and sort: each row's key, made on the first sort by it
   function keysOf(field, sort, make) {
     const name = field + " " + sort;
-    if (keys[name] === undefined) keys[name] = rows.map(function (row) { return make(fields[field](row)); });
+    if (keys[name] === undefined) keys[name] = rows.map(function (row, index) { return make(fields[field](row, index)); });
     return keys[name];
   }
   function sortBy(column) {

@@ -159,16 +159,30 @@ Data dataOf(const std::string& page) {
     return data;
 }
 
-// What a row of the data block shows in a column, as the page's script reads it.
-std::string textAt(const json& data, const json& row, const std::string& column) {
-    if (column == "class") return data["texts"][row[2].get<std::size_t>()];
-    if (column == "block") return data["texts"][row[3].get<std::size_t>()];
-    if (column == "readFrom") return row[4] == 0 ? row[1] : row[4];
-    if (column == "name") return row[6];
-    if (column == "description") return row[7];
-    if (column == "display") return row[9] == 0 ? row[7] : row[9] == 1 ? row[6] : row[9];
-    if (column == "message") return row[11];
-    if (column == "href") return row[12] == 0 ? "" : row[12] == 1 ? row[6] : row[12];
+// The drawing of the row of `index`, as the page's script finds it: each drawing's rows follow
+// those of the drawing before.
+std::size_t drawingOf(const json& data, std::size_t index) {
+    std::size_t drawing = 0;
+    for (std::size_t rows = 0; drawing < data["drawings"].size(); ++drawing) {
+        rows += data["drawings"][drawing]["rows"].get<std::size_t>();
+        if (index < rows) break;
+    }
+    return drawing;
+}
+
+// What the row of `index` shows in a column, as the page's script reads it.
+std::string textAt(const json& data, std::size_t index, const std::string& column) {
+    const json& row = data["rows"][index];
+    const json& texts = data["drawings"][drawingOf(data, index)]["texts"];
+    if (column == "handle") return row[0];
+    if (column == "class") return texts[row[1].get<std::size_t>()];
+    if (column == "block") return texts[row[2].get<std::size_t>()];
+    if (column == "readFrom") return row[3] == 0 ? row[0] : row[3];
+    if (column == "name") return row[5];
+    if (column == "description") return row[6];
+    if (column == "display") return row[8] == 0 ? row[6] : row[8] == 1 ? row[5] : row[8];
+    if (column == "message") return row[10];
+    if (column == "href") return row[11] == 0 ? "" : row[11] == 1 ? row[5] : row[11];
     ADD_FAILURE() << "no column " << column;
     return "";
 }
@@ -193,13 +207,10 @@ TEST(ReportPage, DrawingTextsNeverBecomeMarkup) {
         // Outside the data block no hostile text appears, not even escaped: the rows are data.
         EXPECT_EQ(occurrences(data.rest, text), 0u);
         EXPECT_EQ(occurrences(data.rest, htmlText(text)), 0u);
-        const json& row = data.value["rows"][i];
-        EXPECT_EQ(textAt(data.value, row, "name"), text);
-        EXPECT_EQ(textAt(data.value, row, "description"), text);
-        EXPECT_EQ(textAt(data.value, row, "display"), text);
-        // The problem names the path (with the platform's separators: on Windows a slash of the
-        // text is a backslash).
-        EXPECT_NE(textAt(data.value, row, "message").find("not found"), std::string::npos);
+        EXPECT_EQ(textAt(data.value, i, "name"), text);
+        EXPECT_EQ(textAt(data.value, i, "description"), text);
+        EXPECT_EQ(textAt(data.value, i, "display"), text);
+        EXPECT_EQ(textAt(data.value, i, "message").find("not found: "), 0u);
     }
     EXPECT_EQ(occurrences(page, "<script"), 2u) << "the data block and the page's own script only";
     EXPECT_EQ(occurrences(page, "<script>"), 1u);
@@ -219,8 +230,8 @@ TEST(ReportPage, OnlyTargetsAPageMayOpenBecomeLinks) {
     const std::string page = pageOf(check);
     const Data data = dataOf(page);
     std::vector<std::string> hrefs;
-    for (const json& row : data.value["rows"]) {
-        const std::string href = textAt(data.value, row, "href");
+    for (std::size_t i = 0; i < data.value["rows"].size(); ++i) {
+        const std::string href = textAt(data.value, i, "href");
         if (!href.empty()) hrefs.push_back(href);
     }
     EXPECT_EQ(hrefs, (std::vector<std::string>{"https://example.com/a", "ftp://ftp.example.com/b",
@@ -279,8 +290,8 @@ TEST(ReportPage, ShowsTheOverrideOfADisguisedNameEverywhereButInTheTarget) {
     EXPECT_EQ(occurrences(page, "<title>Hyperlinks of invoice\\u{202e}fdp.exe.json</title>"), 1u);
     EXPECT_EQ(occurrences(page, "invoice\\u{202e}fdp.exe.json</bdi></code>"), 1u);
     const Data data = dataOf(page);
-    const json& found = data.value["rows"][0];
-    const json& missing = data.value["rows"][1];
+    const std::size_t found = 0;
+    const std::size_t missing = 1;
     EXPECT_EQ(textAt(data.value, found, "name"), "invoice\\u{202e}fdp.exe");
     EXPECT_EQ(textAt(data.value, found, "description"), "Invoice invoice\\u{202e}fdp.exe");
     EXPECT_EQ(textAt(data.value, found, "display"), "Invoice invoice\\u{202e}fdp.exe");
@@ -308,6 +319,15 @@ TEST(ReportPage, OfTwoDrawingsNamesTheDrawingOfEveryRowAndCountsEach) {
     ReportPage page;
     page.addDrawing(factsOf((project / "plans").u8string(), "ground <floor>.json", 4), plans);
     page.addDrawing(factsOf((project / "site" / "2019").u8string(), "site.json", 2), site);
+    // As a project makes it: each drawing's share made in a process of its own, handed over as text.
+    ReportPage handedOver;
+    for (const auto& [facts, check] :
+         {std::pair(factsOf((project / "plans").u8string(), "ground <floor>.json", 4), plans),
+          std::pair(factsOf((project / "site" / "2019").u8string(), "site.json", 2), site)}) {
+        ReportDrawing drawing;
+        ASSERT_TRUE(ReportDrawing::fromText(ReportDrawing(facts, check).text(), drawing));
+        handedOver.add(std::move(drawing));
+    }
     EXPECT_EQ(page.drawings(), 2u);
     std::ostringstream out;
     page.write(out);
@@ -316,14 +336,17 @@ TEST(ReportPage, OfTwoDrawingsNamesTheDrawingOfEveryRowAndCountsEach) {
 
     const std::string plansLabel = (fs::u8path("plans") / "ground <floor>.json").u8string();
     const std::string siteLabel = (fs::u8path("site") / "2019" / "site.json").u8string();
-    EXPECT_EQ(data.value["drawings"], json::array({plansLabel, siteLabel}));
+    ASSERT_EQ(data.value["drawings"].size(), 2u);
+    EXPECT_EQ(data.value["drawings"][0]["name"], plansLabel);
+    EXPECT_EQ(data.value["drawings"][1]["name"], siteLabel);
     ASSERT_EQ(data.value["rows"].size(), 3u);
-    EXPECT_EQ(data.value["rows"][0][0], 0);
-    EXPECT_EQ(data.value["rows"][1][0], 0);
-    EXPECT_EQ(data.value["rows"][2][0], 1);
-    EXPECT_EQ(textAt(data.value, data.value["rows"][2], "name"), "https://example.com/c");
-    EXPECT_EQ(textAt(data.value, data.value["rows"][2], "class"), "OxDbCircle");
-    EXPECT_EQ(textAt(data.value, data.value["rows"][0], "class"), "OxDbLine");
+    EXPECT_EQ(drawingOf(data.value, 0), 0u);
+    EXPECT_EQ(drawingOf(data.value, 1), 0u);
+    EXPECT_EQ(drawingOf(data.value, 2), 1u);
+    EXPECT_EQ(textAt(data.value, 1, "name"), "missing.pdf");
+    EXPECT_EQ(textAt(data.value, 2, "name"), "https://example.com/c");
+    EXPECT_EQ(textAt(data.value, 2, "class"), "OxDbCircle");
+    EXPECT_EQ(textAt(data.value, 0, "class"), "OxDbLine");
 
     EXPECT_EQ(occurrences(text, "<title>Hyperlinks of 2 drawings</title>"), 1u);
     EXPECT_EQ(occurrences(text, "Drawings in <code><bdi>" + htmlText(project.u8string()) + "</bdi></code>"), 1u);
@@ -348,6 +371,47 @@ TEST(ReportPage, OfTwoDrawingsNamesTheDrawingOfEveryRowAndCountsEach) {
               1u)
         << "the object not read, with its drawing";
     EXPECT_EQ(occurrences(text, "<floor>"), 0u);
+    std::ostringstream again;
+    handedOver.write(again);
+    EXPECT_EQ(again.str(), text) << "the page of the drawings handed over as text is the same page";
+}
+
+// A drawing's text read back: every form that is not the one text() makes is refused, and the
+// drawing given stays as it was.
+TEST(ReportDrawing, ReadsBackOnlyTheTextItMakes) {
+    TargetChecker checker("/");
+    LinkCheck check;
+    check.links.push_back(linkOf(checker, "https://example.com/a", "line\nbreak"));
+    check.unread.push_back(UnreadObject{0x51, "", Orma::eInvalidInput});
+    const std::string text = ReportDrawing(factsOf("/plans", "a.json", 2), check).text();
+    std::string rowsHoldingALessThanSign = text;
+    rowsHoldingALessThanSign.replace(rowsHoldingALessThanSign.find("https"), 1, "<");
+    const struct {
+        const char* name;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"as_made", text, true},
+        {"empty", "", false},
+        {"another_first_line", "orma report drawing 2" + text.substr(text.find('\n')), false},
+        {"cut_short", text.substr(0, text.size() - 1), false},
+        {"cut_in_a_field", text.substr(0, text.size() / 2), false},
+        {"more_after", text + "0:,", false},
+        {"a_length_past_the_end", std::string("orma report drawing 1\n99:a,"), false},
+        {"rows_holding_a_less_than_sign", rowsHoldingALessThanSign, false},
+    };
+    for (const auto& c : cases) {
+        const FailureContext context(c.name);
+        ReportDrawing read;
+        EXPECT_EQ(ReportDrawing::fromText(c.text, read), c.read);
+        if (c.read) {
+            EXPECT_EQ(read.text(), text);
+            EXPECT_EQ(read.facts().drawingPath, factsOf("/plans", "a.json", 2).drawingPath);
+            EXPECT_EQ(read.links(), 1u);
+        } else {
+            EXPECT_EQ(read.links(), 0u) << "the drawing given stays as it was";
+        }
+    }
 }
 
 // One drawing's page has no drawing column and no counts per drawing.
@@ -358,7 +422,10 @@ TEST(ReportPage, OfOneDrawingHasNoDrawingColumn) {
     const std::string page = pageOf(check);
     EXPECT_EQ(occurrences(page, "data-field=\"drawing\""), 0u);
     EXPECT_EQ(occurrences(page, "id=\"drawings\""), 0u);
-    EXPECT_EQ(dataOf(page).value["drawings"], json::array({"<b>drawing</b>.json"}));
+    const json drawings = dataOf(page).value["drawings"];
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(drawings[0]["name"], "<b>drawing</b>.json");
+    EXPECT_EQ(drawings[0]["rows"], 1);
 }
 
 }  // namespace
