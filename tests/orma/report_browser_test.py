@@ -60,19 +60,33 @@ return Array.from(document.querySelectorAll('%s')).map(function (row) {
 });
 """ % DRAWN
 
-# The rows drawn that are in the window, at least in part: their row index (the heading is 1)
-# and the left edges of their cells.
-IN_VIEW_SCRIPT = """
-const heading = document.querySelector('#hyperlinks thead tr').getBoundingClientRect();
-return Array.from(document.querySelectorAll('%s')).filter(function (row) {
-  const box = row.getBoundingClientRect();
-  return box.bottom > heading.bottom && box.top < window.innerHeight;
-}).map(function (row) {
-  return {index: Number(row.getAttribute('aria-rowindex')), name: row.cells[5].textContent,
-          top: row.getBoundingClientRect().top,
-          lefts: Array.from(row.cells).map(function (cell) { return Math.round(cell.getBoundingClientRect().left); })};
-});
+# The rows drawn that are in the window, at least in part: their row index (the heading is 1),
+# name, top and the left edges of their cells.
+IN_VIEW = """
+function inView() {
+  const heading = document.querySelector('#hyperlinks thead tr').getBoundingClientRect();
+  return Array.from(document.querySelectorAll('%s')).filter(function (row) {
+    const box = row.getBoundingClientRect();
+    return box.bottom > heading.bottom && box.top < window.innerHeight;
+  }).map(function (row) {
+    return {index: Number(row.getAttribute('aria-rowindex')), name: row.cells[5].textContent,
+            top: row.getBoundingClientRect().top,
+            lefts: Array.from(row.cells).map(function (cell) { return Math.round(cell.getBoundingClientRect().left); })};
+  });
+}
 """ % DRAWN
+IN_VIEW_SCRIPT = IN_VIEW + "return inView();"
+# Scrolls by arguments[0] pixels and, two frames later, answers the rows in view and whether the
+# page is at the end it was scrolled towards.
+SCROLL_BY_SCRIPT = IN_VIEW + """
+const done = arguments[arguments.length - 1];
+window.scrollBy(0, arguments[0]);
+requestAnimationFrame(function () { requestAnimationFrame(function () {
+  const end = arguments[0] > 0 ? window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1
+                               : window.scrollY <= 0;
+  done({rows: inView(), edge: end});
+}); });
+"""
 
 COUNTS_SCRIPT = """
 const counts = {};
@@ -422,6 +436,8 @@ class ReportInBrowser(unittest.TestCase):
 
     def test_a_long_table_draws_the_rows_near_the_view_and_every_row_as_one_scrolls(self):
         self.open(self.long)
+        self.browser.set_viewport(1280, 1600)  # fewer pages to walk through
+        wait_two_frames(self.driver)
         counts = self.driver.execute_script(COUNTS_SCRIPT)
         self.assertEqual(counts["links"], LONG)
         self.assertEqual(self.driver.execute_script(
@@ -451,32 +467,32 @@ class ReportInBrowser(unittest.TestCase):
         less nor more, whatever the page draws meanwhile; the rows seen, in the order seen."""
         heading = self.heading_lefts()
         step = self.driver.execute_script("return window.innerHeight") - 120
+        step = step if down else -step
         seen = []
         before = None
+        rows = self.in_view()
+        edge = False
         for _ in range(LONG):
-            rows = self.in_view()
             self.assertTrue(rows, f"nothing in view after row {seen[-1] if seen else None}")
             indexes = [row["index"] for row in rows]
             self.assertEqual(indexes, list(range(indexes[0], indexes[0] + len(indexes))), "rows in view in order")
             self.assert_long_rows(rows)
             for row in rows:
                 self.assertEqual(row["lefts"], heading)
-            edge = self.driver.execute_script(
-                "return window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1"
-                if down else "return window.scrollY <= 0")
             if before is not None and not edge:
                 tops = {row["index"]: row["top"] for row in rows}
                 kept = [row for row in before if row["index"] in tops]
                 self.assertTrue(kept, "rows in view before are still in view")
                 for row in kept:
-                    self.assertAlmostEqual(row["top"] - tops[row["index"]], step if down else -step, delta=1)
+                    self.assertAlmostEqual(row["top"] - tops[row["index"]], step, delta=1)
             before = rows
             for index in (indexes if down else reversed(indexes)):
                 if not seen or (index > seen[-1] if down else index < seen[-1]):
                     seen.append(index)
             if seen[-1] == (LONG + 1 if down else 2):
                 break
-            self.scroll_to(f"window.scrollBy(0, {step if down else -step})")
+            scrolled = self.driver.execute_async_script(SCROLL_BY_SCRIPT, step)
+            rows, edge = scrolled["rows"], scrolled["edge"]
         return seen
 
     def test_a_long_table_filters_and_sorts_every_row(self):
