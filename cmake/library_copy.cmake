@@ -1,4 +1,4 @@
-# orma_library_copy(COPY STATIC|OBJECT ORIGINALS libraries... [REPLACE source by ...]): one library
+# orma_library_copy(COPY STATIC|OBJECT|SHARED ORIGINALS libraries... [REPLACE source by ...]): one library
 # built from the sources of the libraries ORIGINALS with their settings. It takes their place on a
 # link line and links what they link, except each other. Each REPLACE pair puts the source `by`
 # (relative to the calling folder) in the place of `source` (absolute), which must be one of the

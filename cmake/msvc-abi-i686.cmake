@@ -51,7 +51,14 @@ set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
 
-# mingw-w64's C99 printf in libmingwex.a is what the module and the host's stand-in format with.
+# What each image takes from these, as its link map (lld-link /map) shows: from libmsvcrt.a the
+# import stubs of msvcrt.dll and a few small pieces of mingw-w64's own beside them (_vscprintf,
+# found in msvcrt.dll at run time; the errno accessors; for the bridge and the programs the
+# code-page queries), from libkernel32.a the stubs of kernel32.dll, and from libmingwex.a
+# mingw-w64's C99 printf (__mingw_vsnprintf and its conversions of reals), which the bridge and
+# the test programs format with through the snprintf and vsnprintf of mingw-w64's headers. The
+# module takes nothing from libmingwex.a: SkString formats with msvcrt.dll's own _vsnprintf and
+# _vscprintf.
 set(ORMA_MSVC_C_RUNTIME
     "${ORMA_MINGW_ROOT}/lib/libmingwex.a"
     "${ORMA_MINGW_ROOT}/lib/libmsvcrt.a"

@@ -49,8 +49,8 @@ private:
 // where the document ends.
 class DocumentBuilder {
 public:
-    DocumentBuilder(json& root, const char* begin, const char* const* furthest)
-        : mRoot(root), mBegin(begin), mFurthest(furthest) {}
+    DocumentBuilder(json& root, const char* begin, const char* const* furthest, std::size_t depth)
+        : mRoot(root), mBegin(begin), mFurthest(furthest), mDepth(depth) {}
 
     bool null() { return put(nullptr); }
     bool boolean(bool value) { return put(value); }
@@ -91,6 +91,16 @@ public:
     }
 
     bool complete() const { return mComplete; }
+    bool tooDeep() const { return mTooDeep; }
+    const std::vector<JsonStep>& tooDeepPath() const { return mTooDeepPath; }
+    /// The first "handle" text of the object `steps` steps into the document, when it has one.
+    bool handleAt(std::size_t steps, std::string& handle) const {
+        if (mOpen.size() <= steps || !mOpen[steps]->is_object()) return false;
+        const auto found = mOpen[steps]->find("handle");
+        if (found == mOpen[steps]->end() || !found->is_string()) return false;
+        handle = found->get<std::string>();
+        return true;
+    }
     std::size_t documentEnd() const { return mDocumentEnd; }
     bool hasDuplicate() const { return mHasDuplicate; }
     const std::string& duplicateKey() const { return mDuplicateKey; }
@@ -116,6 +126,17 @@ private:
         return true;
     }
     bool open(json&& container) {
+        // Checked before the container is made: the parse ends here, as at a syntax error.
+        if (mDepth + mOpen.size() + 1 > kMaxJsonDepth) {
+            mTooDeep = true;
+            mTooDeepPath = pathToOpen();
+            if (!mOpen.empty()) {
+                const json& parent = *mOpen.back();
+                mTooDeepPath.push_back(parent.is_array() ? JsonStep{false, std::string(), parent.size()}
+                                                         : JsonStep{true, mKeys.back(), 0});
+            }
+            return false;
+        }
         json* at = slot();
         *at = std::move(container);
         mOpen.push_back(at);
@@ -172,6 +193,9 @@ private:
     json& mRoot;
     const char* mBegin;
     const char* const* mFurthest;
+    const std::size_t mDepth;          // levels of arrays and objects around the text
+    bool mTooDeep = false;
+    std::vector<JsonStep> mTooDeepPath;
     std::vector<json*> mOpen;          // the containers being filled, outermost first
     std::vector<std::string> mKeys;    // per open container: the last key read (objects only)
     json* mSlot = nullptr;             // where the value of the last key goes
@@ -204,21 +228,35 @@ std::string errorText(const std::string& what) {
         const std::size_t colon = text.find(": ");
         if (colon != std::string::npos) text.erase(0, colon + 2);
     }
+    // The parser reads a byte-order mark at the start of each text it is given; the loader
+    // reads past the one at the start of the file, so that any other is out of place.
+    if (text.find("invalid BOM") != std::string::npos)
+        text = "a byte that is not JSON here (a UTF-8 byte-order mark, EF BB BF, may stand only once, at the start "
+               "of the file)";
     return text;
 }
 
 }  // namespace
 
-bool parseJsonDocument(const char* text, std::size_t size, json& document, JsonDocumentError& error) {
+bool parseJsonDocument(const char* text, std::size_t size, std::size_t depth, json& document,
+                       JsonDocumentError& error) {
     const char* begin = text;
     const char* end = begin + size;
     const char* furthest = begin;
     document = json();
-    DocumentBuilder builder(document, begin, &furthest);
+    DocumentBuilder builder(document, begin, &furthest, depth);
     // Not strict: the parser stops after the document, and what follows is checked below, the
     // same way whatever follows.
     const bool parsed = json::sax_parse(NotingIterator(begin, &furthest), NotingIterator(end, &furthest), &builder,
                                         json::input_format_t::json, /*strict=*/false);
+    if (builder.tooDeep()) {
+        error.notJson = false;
+        error.tooDeep = true;
+        error.path = builder.tooDeepPath();
+        // Read before the tree goes: the containers still open are those on the path.
+        error.hasHandle = builder.handleAt(1, error.handle);
+        return false;
+    }
     if (!parsed || !builder.complete()) {
         error.notJson = true;
         // The parser reads a zero byte as the end of the input; say what it really was.

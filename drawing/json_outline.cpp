@@ -118,6 +118,20 @@ int JsonOutline::skipWhiteSpace() {
     }
 }
 
+bool JsonOutline::skipIfNext(const char* bytes, std::size_t size) {
+    const std::uint64_t start = mPos;
+    const std::uint64_t kept = mKeep;
+    mKeep = start;  // so that the window keeps them while more is read
+    bool same = true;
+    for (std::size_t i = 0; i < size && same; ++i) {
+        same = peek() == static_cast<unsigned char>(bytes[i]);
+        if (same) advance();
+    }
+    if (!same) mPos = start;
+    mKeep = kept < mBase ? mBase : kept;  // bytes before the window are gone
+    return same;
+}
+
 bool JsonOutline::skipValue(std::int64_t& zeroAt) {
     const int c = peek();
     if (c < 0) {

@@ -74,6 +74,9 @@ public:
     void advance() { ++mPos; }
     /// Skips white space; the byte after it, as peek() gives it.
     int skipWhiteSpace();
+    /// Moves past the `size` bytes at the cursor when they are `bytes`; otherwise stays. Bytes
+    /// kept before the cursor may be dropped meanwhile.
+    bool skipIfNext(const char* bytes, std::size_t size);
 
     /// From the cursor, at the first byte of a value, moves to the byte after its end: a text to
     /// its closing quote, an array or object to its closing bracket, a number over its

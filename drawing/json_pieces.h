@@ -17,6 +17,11 @@
 
 enum class JsonKind : std::uint8_t { kNull, kBoolean, kNumber, kString, kArray, kObject };
 
+/// The deepest nesting of arrays and objects a document may have, the document's own array or
+/// object being level 1: far beyond any drawing's (an extended data value is at level 6), and
+/// shallow enough that a reader may walk it by recursion on any thread's stack.
+constexpr std::size_t kMaxJsonDepth = 1000;
+
 /// A number as JSON text gives it: an integer of 64 bits (signed, or unsigned beyond the signed
 /// range), or else a double, as the JSON libraries read numbers.
 struct JsonNumber {
@@ -72,16 +77,24 @@ struct JsonStep {
     std::size_t index = 0;
 };
 
-/// A reason the document cannot be read: its text is not JSON (kSyntax), or a key is given
-/// twice in one object (kDuplicate).
+/// A reason the document cannot be read: its text is not JSON (kSyntax), a key is given twice
+/// in one object (kDuplicate), or arrays and objects are nested more than kMaxJsonDepth levels
+/// deep (kTooDeep).
 struct JsonProblem {
-    enum class Kind { kSyntax, kDuplicate };
+    enum class Kind { kSyntax, kDuplicate, kTooDeep };
     Kind kind = Kind::kSyntax;
     /// kSyntax: one line, "parse error at byte N: ..." or "byte N is a zero byte, ...".
     std::string text;
-    /// kDuplicate: the key (as read, escapes resolved) and where its object lies inside the piece.
+    /// kDuplicate: the key (as read, escapes resolved).
     std::string key;
+    /// kDuplicate: where its object lies inside the piece; kTooDeep: where the array or object
+    /// that is one level too deep lies inside the piece (for elements(), inside its element).
     std::vector<JsonStep> path;
+    /// kTooDeep, from elements(): the element, counted from the first read; and its "handle"
+    /// when the element is an object whose first "handle", a text, came before the fault.
+    std::size_t element = 0;
+    bool hasHandle = false;
+    std::string handle;
 };
 
 /// What the elements of an array at the top level are read for.
@@ -109,24 +122,27 @@ public:
     virtual ~JsonPieceReader() = default;
 
     /// Reads the one value of `size` bytes at `text`, which starts `offset` bytes into the
-    /// document. False with `problem` when it is not JSON; a duplicate key is a problem too,
-    /// reported after the whole value has been read.
-    virtual bool value(const char* text, std::size_t size, std::uint64_t offset, JsonFacts& facts,
+    /// document inside `depth` levels of arrays and objects. False with `problem` when it is not
+    /// JSON or is nested too deeply (either ends the reading); a duplicate key is a problem
+    /// too, reported after the whole value has been read.
+    virtual bool value(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, JsonFacts& facts,
                        JsonProblem& problem) = 0;
-    /// Reads `count` elements of an array, which lie in the `size` bytes at `text` with the
-    /// commas and white space between them, starting `offset` bytes into the document; the
-    /// first is element `first` of its array. Each goes to `sink` as sink.use() says. False
-    /// with `problem` at the first fault of the JSON text; duplicates go to the sink.
-    virtual bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t first,
-                          std::size_t count, ElementSink& sink, JsonProblem& problem) = 0;
+    /// Reads `count` elements of an array at level `depth` of the document (its elements one
+    /// deeper), which lie in the `size` bytes at `text` with the commas and white space between
+    /// them, starting `offset` bytes into the document; the first is element `first` of its
+    /// array. Each goes to `sink` as sink.use() says. False with `problem` at the first fault of
+    /// the JSON text or the first array or object nested too deeply, whichever comes first;
+    /// duplicates go to the sink.
+    virtual bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth,
+                          std::size_t first, std::size_t count, ElementSink& sink, JsonProblem& problem) = 0;
 };
 
-/// How the nlohmann-json reader names the fault of a piece that is not JSON, read as value()
-/// reads it or, with `elements`, as elements() reads that many: true with `problem` (kSyntax)
-/// when that reader finds the piece not JSON, false when it finds no such fault. Every reader
-/// names its faults so, whatever library parses. Throws std::bad_alloc only.
-bool describeNotJson(const char* text, std::size_t size, std::uint64_t offset, const std::size_t* elements,
-                     JsonProblem& problem);
+/// How the nlohmann-json reader names the fault of a piece that is not JSON or nested too
+/// deeply, read as value() reads it or, with `elements`, as elements() reads that many: true
+/// with `problem` (kSyntax or kTooDeep) when that reader finds such a fault, false when it finds
+/// none. Every reader names its faults so, whatever library parses. Throws std::bad_alloc only.
+bool describeNotJson(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth,
+                     const std::size_t* elements, JsonProblem& problem);
 
 /// The reader of this build: simdjson's where it is built with it, nlohmann-json's elsewhere.
 std::unique_ptr<JsonPieceReader> makeJsonPieceReader();

@@ -113,23 +113,35 @@ JsonFacts handleOf(const json& element, bool& has) {
 
 class NlohmannReader : public JsonPieceReader {
 public:
-    bool value(const char* text, std::size_t size, std::uint64_t offset, JsonFacts& facts,
+    bool value(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, JsonFacts& facts,
                JsonProblem& problem) override {
         JsonDocumentError error;
-        if (!parseJsonDocument(text, size, mDocument, error)) return report(error, offset, problem);
+        if (!parseJsonDocument(text, size, depth, mDocument, error)) return report(error, offset, problem);
         factsOf(mDocument, facts);
         return true;
     }
 
-    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t first, std::size_t count,
-                  ElementSink& sink, JsonProblem& problem) override {
+    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, std::size_t first,
+                  std::size_t count, ElementSink& sink, JsonProblem& problem) override {
         mBatch.assign(1, '[');
         mBatch.append(text, size);
         mBatch += ']';
         JsonDocumentError error;
-        const bool parsed = parseJsonDocument(mBatch.data(), mBatch.size(), mDocument, error);
+        // The batch's brackets stand for the array at `depth`.
+        const bool parsed = parseJsonDocument(mBatch.data(), mBatch.size(), depth > 0 ? depth - 1 : 0, mDocument, error);
         // The batch starts one byte before the piece, with the bracket added.
         if (!parsed && error.notJson) return report(error, offset - 1, problem);
+        if (!parsed && error.tooDeep) {
+            problem = JsonProblem();
+            problem.kind = JsonProblem::Kind::kTooDeep;
+            if (!error.path.empty()) {
+                problem.element = error.path.front().index;
+                problem.path.assign(error.path.begin() + 1, error.path.end());
+            }
+            problem.hasHandle = error.hasHandle;
+            problem.handle = error.handle;
+            return false;
+        }
         if (!mDocument.is_array() || mDocument.size() != count) {
             problem.kind = JsonProblem::Kind::kSyntax;
             problem.text = "parse error at byte " + std::to_string(offset + 1) + ": the elements of an array are broken";
@@ -168,7 +180,10 @@ public:
 private:
     static bool report(const JsonDocumentError& error, std::uint64_t offset, JsonProblem& problem) {
         problem = JsonProblem();
-        if (error.notJson) {
+        if (error.tooDeep) {
+            problem.kind = JsonProblem::Kind::kTooDeep;
+            problem.path = error.path;
+        } else if (error.notJson) {
             problem.kind = JsonProblem::Kind::kSyntax;
             const std::uint64_t at = offset + error.position;
             if (error.afterDocument)
@@ -202,19 +217,19 @@ public:
 
 }  // namespace
 
-bool describeNotJson(const char* text, std::size_t size, std::uint64_t offset, const std::size_t* elements,
-                     JsonProblem& problem) {
+bool describeNotJson(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth,
+                     const std::size_t* elements, JsonProblem& problem) {
     NlohmannReader reader;
     JsonProblem found;
     bool read;
     if (elements != nullptr) {
         DiscardingSink sink;
-        read = reader.elements(text, size, offset, 0, *elements, sink, found);
+        read = reader.elements(text, size, offset, depth, 0, *elements, sink, found);
     } else {
         JsonFacts facts;
-        read = reader.value(text, size, offset, facts, found);
+        read = reader.value(text, size, offset, depth, facts, found);
     }
-    if (read || found.kind != JsonProblem::Kind::kSyntax) return false;
+    if (read || found.kind == JsonProblem::Kind::kDuplicate) return false;
     problem = std::move(found);
     return true;
 }

@@ -4,8 +4,11 @@
 // walked, also those the loader has no use for, and keys are compared for duplicates as they
 // come. Texts are taken raw and their escapes resolved here, straight into one arena per
 // batch, each with a zero after it, since the loader hands them to the host as zero-terminated
-// texts; the parser's own text buffer is never written (see unescapeText). A piece the parser
-// refuses is described by the nlohmann-json reader, so that every build names a fault alike.
+// texts (text/json_text.h resolves them). The parser's own way of resolving them (get_string,
+// unescaped_key) writes into a buffer it allocates without telling when that fails: it reports
+// success and writes through a null pointer; resolving the escapes here leaves that buffer
+// unused, so memory that runs out is only ever reported. A piece the parser refuses is
+// described by the nlohmann-json reader, so that every build names a fault alike.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <simdjson.h>
 
 #include "json_pieces.h"
+#include "text/json_text.h"
 
 namespace {
 
@@ -26,98 +30,6 @@ using simdjson::error_code;
 // The library picks its implementation for this processor on first use, with allocations that
 // cannot fail softly; done while the program starts, before anything can run out of memory.
 const bool kImplementationChosen = simdjson::get_active_implementation() != nullptr;
-
-// Which bytes of a text stand for themselves: all but the quote, the backslash and the
-// control characters, which JSON text must escape.
-struct PlainTextBytes {
-    bool plain[256];
-    PlainTextBytes() {
-        for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b != '"' && b != '\\';
-    }
-};
-const PlainTextBytes kPlainText;
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The four hex digits at `at`, or false.
-bool hexCode(const char* at, unsigned& code) {
-    code = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigit(at[i]);
-        if (digit < 0) return false;
-        code = code * 16 + static_cast<unsigned>(digit);
-    }
-    return true;
-}
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-// Appends the text whose raw JSON starts at `at`, just after its opening quote, to `out` with
-// its escapes resolved. False for a control character not escaped, an escape JSON does not
-// have, or a \u code that is half of a surrogate pair alone. The parser has found where every
-// text ends and checked that the whole input is UTF-8, and its buffer is padded, so the scan
-// stays inside it.
-//
-// The parser's own way (get_string, unescaped_key) writes into a buffer it allocates without
-// telling when that fails: it reports success and writes through a null pointer. Resolving the
-// escapes here leaves that buffer unused, so memory that runs out is only ever reported.
-bool unescapeText(const char* at, std::string& out) {
-    for (;;) {
-        const char* run = at;
-        while (kPlainText.plain[static_cast<unsigned char>(*at)]) ++at;
-        out.append(run, static_cast<std::size_t>(at - run));
-        if (*at == '"') return true;
-        if (*at != '\\') return false;
-        ++at;
-        switch (*at++) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-            unsigned code = 0;
-            if (!hexCode(at, code)) return false;
-            at += 4;
-            if (code >= 0xDC00 && code <= 0xDFFF) return false;
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                unsigned low = 0;
-                if (at[0] != '\\' || at[1] != 'u' || !hexCode(at + 2, low) || low < 0xDC00 || low > 0xDFFF)
-                    return false;
-                at += 6;
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            }
-            appendUtf8(out, code);
-            break;
-        }
-        default: return false;
-        }
-    }
-}
 
 // Elements are read in batches of about this many bytes.
 constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
@@ -172,12 +84,13 @@ struct Stop {
 
 class SimdjsonReader : public JsonPieceReader {
 public:
-    bool value(const char* text, std::size_t size, std::uint64_t offset, JsonFacts& facts,
+    bool value(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, JsonFacts& facts,
                JsonProblem& problem) override {
         // In brackets, since the API reads a document that is one scalar only by its type.
         load(text, size, true);
         mDuplicate = false;
         mPath.clear();
+        mDepth = depth;
         od::document document;
         od::array array;
         Stop stop;
@@ -196,7 +109,7 @@ public:
         }
         if (!error) error = stop.error;
         if (!error && (count != 1 || !atEnd(document))) error = simdjson::TAPE_ERROR;
-        if (error) return fail(document, error, stop, text, size, offset, nullptr, problem);
+        if (error) return fail(document, error, stop, text, size, offset, depth, nullptr, problem);
         if (mDuplicate) {
             problem = mProblem;
             return false;
@@ -204,8 +117,8 @@ public:
         return true;
     }
 
-    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t first, std::size_t count,
-                  ElementSink& sink, JsonProblem& problem) override {
+    bool elements(const char* text, std::size_t size, std::uint64_t offset, std::size_t depth, std::size_t first,
+                  std::size_t count, ElementSink& sink, JsonProblem& problem) override {
         load(text, size, true);
         od::document document;
         od::array array;
@@ -227,6 +140,7 @@ public:
                 mHasElementHandle = mElementHandleSeen = false;
                 mPath.clear();
                 mArena.clear();
+                mDepth = depth;
                 const ElementUse use = sink.use();
                 if (use == ElementUse::kObjects) {
                     readObject(value, mObject, stop);
@@ -256,7 +170,7 @@ public:
         }
         if (!error) error = stop.error;
         if (!error && (k != count || !atEnd(document))) error = simdjson::TAPE_ERROR;
-        if (error) return fail(document, error, stop, text, size, offset, &count, problem);
+        if (error) return fail(document, error, stop, text, size, offset, depth, &count, problem);
         return true;
     }
 
@@ -280,17 +194,21 @@ private:
         if (mArena.capacity() < size + 1) mArena.reserve(size + 1);
     }
 
+    // The end of the padded buffer: no text the parser found reaches it.
+    const char* bufferEnd() const { return mBuffer.data() + mBuffer.size(); }
+
     static bool atEnd(od::document& document) {
         const char* at = nullptr;
         return document.current_location().get(at) != simdjson::SUCCESS;
     }
 
-    // The piece at `text` is not JSON: the nlohmann-json reader names the fault, so that every
-    // build says the same; only where that reader finds none does the parser's own error speak.
+    // The piece at `text` is not JSON or is nested too deeply: the nlohmann-json reader names
+    // the fault, so that every build says the same; only where that reader finds none does the
+    // parser's own error speak.
     bool fail(od::document& document, error_code error, const Stop& stop, const char* text, std::size_t size,
-              std::uint64_t offset, const std::size_t* elements, JsonProblem& problem) {
+              std::uint64_t offset, std::size_t depth, const std::size_t* elements, JsonProblem& problem) {
         if (error == simdjson::MEMALLOC) throw std::bad_alloc();
-        if (describeNotJson(text, size, offset, elements, problem)) return false;
+        if (describeNotJson(text, size, offset, depth, elements, problem)) return false;
         offset -= 1;  // the bracket before the piece
         problem = JsonProblem();
         problem.kind = JsonProblem::Kind::kSyntax;
@@ -317,7 +235,7 @@ private:
         simdjson::ondemand::raw_json_string raw;
         if ((stop.error = value.get_raw_json_string().get(raw))) return;
         const std::size_t at = mArena.size();
-        if (!unescapeText(raw.raw(), mArena)) {
+        if (!appendUnescapedJsonText(mArena, raw.raw(), bufferEnd())) {
             stop.error = simdjson::STRING_ERROR;
             return;
         }
@@ -328,7 +246,7 @@ private:
     // The key of `field`, escapes resolved, into mKey.
     bool readKey(od::field& field, Stop& stop) {
         mKey.clear();
-        if (!unescapeText(field.key().raw(), mKey)) {
+        if (!appendUnescapedJsonText(mKey, field.key().raw(), bufferEnd())) {
             stop.error = simdjson::STRING_ERROR;
             return false;
         }
@@ -378,6 +296,38 @@ private:
         number.real = real;
     }
 
+    // Into an array or object one level deeper, when that is within kMaxJsonDepth: checked
+    // before the walk goes down, so that the walk's recursion stays within it.
+    bool enter(Stop& stop) {
+        if (mDepth >= kMaxJsonDepth) {
+            stop.error = simdjson::DEPTH_ERROR;
+            return false;
+        }
+        ++mDepth;
+        return true;
+    }
+    void leave() { --mDepth; }
+
+    // The one walk of an array: `element(inner, index)` reads each element in turn, with the
+    // path stepping through it for a duplicate; `count` counts the elements read. Stops at the
+    // first fault (`stop`), the path then left as it is: the piece is refused.
+    template <class ReadElement>
+    void walkArray(od::value& value, std::size_t& count, Stop& stop, ReadElement element) {
+        od::array array;
+        if ((stop.error = value.get_array().get(array)) || !enter(stop)) return;
+        mPath.push_back(JsonStep{false, std::string(), 0});
+        for (auto result : array) {
+            od::value inner;
+            if ((stop.error = result.get(inner))) return;
+            mPath.back().index = count;
+            element(inner, count);
+            if (stop.error) return;
+            ++count;
+        }
+        mPath.pop_back();
+        leave();
+    }
+
     // Reads any value into `facts`; containers are walked, with the path kept for a duplicate.
     void readValue(od::value& value, JsonFacts& facts, Stop& stop) {
         facts.kind = JsonKind::kNull;
@@ -407,31 +357,22 @@ private:
         }
         case od::json_type::array: {
             facts.kind = JsonKind::kArray;
-            od::array array;
-            if ((stop.error = value.get_array().get(array))) return;
             std::size_t numbers = 0;
-            mPath.push_back(JsonStep{false, std::string(), 0});
-            for (auto element : array) {
-                od::value inner;
-                if ((stop.error = element.get(inner))) return;
-                mPath.back().index = facts.elements;
+            walkArray(value, facts.elements, stop, [&](od::value& inner, std::size_t index) {
                 JsonFacts innerFacts;
                 readValue(inner, innerFacts, stop);
-                if (stop.error) return;
-                if (innerFacts.kind == JsonKind::kNumber && facts.elements < 3) {
-                    facts.point[facts.elements] = innerFacts.number.real;
+                if (innerFacts.kind == JsonKind::kNumber && index < 3) {
+                    facts.point[index] = innerFacts.number.real;
                     ++numbers;
                 }
-                ++facts.elements;
-            }
-            mPath.pop_back();
-            facts.isPoint = facts.elements == 3 && numbers == 3;
+            });
+            facts.isPoint = !stop.error && facts.elements == 3 && numbers == 3;
             return;
         }
         case od::json_type::object: {
             facts.kind = JsonKind::kObject;
             od::object object;
-            if ((stop.error = value.get_object().get(object))) return;
+            if ((stop.error = value.get_object().get(object)) || !enter(stop)) return;
             std::vector<std::string> keys;
             for (auto result : object) {
                 od::field field;
@@ -454,6 +395,7 @@ private:
                     mHasElementHandle = true;
                 }
             }
+            leave();
             return;
         }
         }
@@ -470,19 +412,10 @@ private:
         item.facts.kind = JsonKind::kArray;
         item.facts.elements = 0;
         item.facts.isPoint = false;
-        od::array array;
-        if ((stop.error = value.get_array().get(array))) return;
-        mPath.push_back(JsonStep{false, std::string(), 0});
-        for (auto element : array) {
-            od::value inner;
-            if ((stop.error = element.get(inner))) return;
-            mPath.back().index = item.facts.elements;
+        walkArray(value, item.facts.elements, stop, [&](od::value& inner, std::size_t index) {
             JsonFacts scratch;
-            readValue(inner, item.facts.elements == 0 ? item.code : item.facts.elements == 1 ? item.value : scratch, stop);
-            if (stop.error) return;
-            ++item.facts.elements;
-        }
-        mPath.pop_back();
+            readValue(inner, index == 0 ? item.code : index == 1 ? item.value : scratch, stop);
+        });
     }
 
     void readObject(od::value& value, ObjectFacts& facts, Stop& stop) {
@@ -497,7 +430,7 @@ private:
         }
         facts.kind = JsonKind::kObject;
         od::object object;
-        if ((stop.error = value.get_object().get(object))) return;
+        if ((stop.error = value.get_object().get(object)) || !enter(stop)) return;
         mUnknownKeys.clear();
         for (auto result : object) {
             od::field field;
@@ -530,6 +463,7 @@ private:
             if (stop.error) return;
             mPath.pop_back();
         }
+        leave();
     }
 
     void readItems(od::value& value, ObjectFacts& facts, Stop& stop) {
@@ -543,19 +477,10 @@ private:
         field.kind = JsonKind::kArray;
         field.elements = 0;
         field.isPoint = false;
-        od::array array;
-        if ((stop.error = value.get_array().get(array))) return;
-        mPath.push_back(JsonStep{false, std::string(), 0});
-        for (auto element : array) {
-            od::value inner;
-            if ((stop.error = element.get(inner))) return;
-            mPath.back().index = field.elements;
+        walkArray(value, field.elements, stop, [&](od::value& inner, std::size_t) {
             facts.items.emplace_back();
             readItem(inner, facts.items.back(), stop);
-            if (stop.error) return;
-            ++field.elements;
-        }
-        mPath.pop_back();
+        });
     }
 
     od::parser mParser;
@@ -565,6 +490,7 @@ private:
     std::vector<JsonStep> mPath;
     std::vector<std::string> mUnknownKeys;
     std::string mKey;  // the key read last
+    std::size_t mDepth = 0;  // levels of arrays and objects around the value being read
     bool mIterated = false;  // the document was iterated: it knows where it stopped
     bool mDuplicate = false;
     // The first "handle" of the element being read, when it is an object read as a value.

@@ -18,6 +18,18 @@ using SaveClock = std::chrono::steady_clock;
 /// of a save.
 SaveObserver* saveObserver();
 
+/// Which file a path names, as the file system tells files apart (device and inode on POSIX,
+/// volume and file index on Windows).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity& other) const { return device == other.device && file == other.file; }
+};
+
+/// The identity of the file at `path`, links followed as the kernel follows them; false when
+/// there is none (no such file, or it cannot be looked at).
+bool identifyFile(const std::string& path, FileIdentity& identity);
+
 /// The file a save writes, and what the save must keep of it.
 struct SaveTarget {
     std::string path;    // the user's path with every symbolic link followed: the file itself
@@ -25,8 +37,19 @@ struct SaveTarget {
     std::string name;    // the name of `path` in `folder`
     bool exists = false;
     bool regular = false;       // a regular file (when it exists)
+    std::string kind;           // when not regular: what it is, for a message ("a FIFO")
     bool writable = false;      // the saving user may write it (when it exists)
     std::string protection;     // when not writable: why, for a message ("mode 0444")
+    FileIdentity identity;      // when it exists
+    /// When it does not exist: the user's path is a symbolic link that points to no file.
+    bool danglingLink = false;
+    /// When it does not exist: the folder that would hold it does not; `missingFolder` is the
+    /// first folder on the way that is not there.
+    bool folderMissing = false;
+    std::string missingFolder;
+    bool missingIsNoFolder = false;  // `missingFolder` is there, but is no folder
+    /// Why the saving user may not make files in `folder`, for a message; empty when it may.
+    std::string folderProblem;
     // POSIX: what the new file takes over.
     std::uint32_t mode = 0;     // permission bits, set-id and sticky bits included
     std::uint32_t owner = 0;
@@ -34,9 +57,11 @@ struct SaveTarget {
     std::string accessControlList;  // the file's access ACL as stored, empty for none
 };
 
-/// Fills `target` for the drawing the user names `path`: symbolic links followed (on Windows
-/// the file's own name, in its letter case), then what the file is. A file that does not
-/// exist yet is no failure. False, with `problem`, when the path cannot be followed or looked at.
+/// Fills `target` for the file the user names `path`: symbolic links followed (on POSIX as
+/// the kernel follows them in shared folders, follow_path.h; on Windows to the file's own name,
+/// in its letter case), then what the file is. A file that does not exist yet is no failure.
+/// False, with `problem`, when the path cannot be followed or looked at, or a link may not be
+/// followed.
 bool resolveSaveTarget(const std::string& path, SaveTarget& target, std::string& problem);
 
 /// The exclusive lock of one drawing's writers: an advisory lock on its lock file (see
@@ -65,9 +90,9 @@ private:
 };
 
 /// Removes the temporary files that saves of `target` left behind when they were killed: its
-/// names (save_names.h), regular files only, last written no later than `lockedAt` (a time
-/// of the system clock taken once the lock was held). Nothing else is touched; a file that
-/// cannot be removed stays. Call with the writer lock held.
+/// names (save_names.h), regular files only, on POSIX only those of the saving user, last
+/// written no later than `lockedAt` (a time of the system clock taken once the lock was held).
+/// Nothing else is touched; a file that cannot be removed stays. Call with the writer lock held.
 void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::time_point lockedAt);
 
 /// The outcome of replaceFile.

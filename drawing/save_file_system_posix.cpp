@@ -1,5 +1,6 @@
-// The steps of a save on POSIX systems: flock() on the lock file, open() with O_EXCL and
-// O_NOFOLLOW for the temporary file, fchown()/fchmod() and the ACL's extended attribute before
+// The steps of a save on POSIX systems: the path followed as the kernel follows links in
+// shared folders (follow_path.h), flock() on the lock file, open() with O_EXCL and O_NOFOLLOW
+// for the temporary file, fchown()/fchmod() and the ACL's extended attribute before
 // any content is written, fsync() of the file, rename(), fsync() of the folder.
 #include "save_file_system.h"
 
@@ -21,11 +22,11 @@
 #endif
 
 #include "drawing/save_names.h"
+#include "follow_path.h"
 #include "text/message_text.h"
 
 namespace {
 
-constexpr int kMaxLinksFollowed = 40;  // as the kernel's own limit
 #if defined(__linux__)
 constexpr const char kAccessAclAttribute[] = "system.posix_acl_access";
 #endif
@@ -45,9 +46,7 @@ bool placeWhereNoFileIs(const std::string& from, const std::string& to) {
     return true;
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
+std::string joinPath(const std::string& folder, const std::string& name) { return joinFolderAndName(folder, name); }
 
 void splitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.find_last_of('/');
@@ -66,17 +65,15 @@ std::string modeText(std::uint32_t mode) {
     return text;
 }
 
-bool readLink(const std::string& path, std::string& target) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return false;
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            target.assign(buffer.data(), static_cast<std::size_t>(length));
-            return true;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+// What a file that is not a regular file is, for a message.
+std::string kindOf(const struct stat& facts) {
+    if (S_ISREG(facts.st_mode)) return "a regular file";
+    if (S_ISDIR(facts.st_mode)) return "a folder";
+    if (S_ISFIFO(facts.st_mode)) return "a FIFO";
+    if (S_ISCHR(facts.st_mode)) return "a character device";
+    if (S_ISBLK(facts.st_mode)) return "a block device";
+    if (S_ISSOCK(facts.st_mode)) return "a socket";
+    return "a special file";
 }
 
 // The file's access ACL as stored; empty when it has none or the file system keeps none.
@@ -226,47 +223,47 @@ bool giveAttributes(const TemporaryFile& temporary, const SaveTarget& target, st
 
 }  // namespace
 
+bool identifyFile(const std::string& path, FileIdentity& identity) {
+    FollowedPath followed;
+    std::string problem;
+    if (followPath(path, followed, problem) != FollowResult::kFollowed || !followed.exists) return false;
+    identity.device = static_cast<std::uint64_t>(followed.facts.st_dev);
+    identity.file = static_cast<std::uint64_t>(followed.facts.st_ino);
+    return true;
+}
+
 bool resolveSaveTarget(const std::string& path, SaveTarget& target, std::string& problem) {
     target = SaveTarget();
-    std::string current = path;
-    struct stat facts {};
-    for (int followed = 0;; ++followed) {
-        if (lstat(current.c_str(), &facts) != 0) {
-            if (errno != ENOENT) {
-                problem = "cannot look at " + printablePath(current) + ": " + errorText(errno);
-                return false;
-            }
-            break;  // a new file
-        }
-        if (!S_ISLNK(facts.st_mode)) {
-            target.exists = true;
-            break;
-        }
-        std::string link;
-        if (followed == kMaxLinksFollowed || !readLink(current, link)) {
-            problem = "cannot follow the symbolic link " + printablePath(current) + ": " +
-                      errorText(followed == kMaxLinksFollowed ? ELOOP : errno);
-            return false;
-        }
-        if (link.empty() || link[0] == '/') {
-            current = link;
-        } else {
-            std::string folder, name;
-            splitPath(current, folder, name);
-            current = folder == "." ? link : joinPath(folder, link);
-        }
+    FollowedPath followed;
+    if (followPath(path, followed, problem) != FollowResult::kFollowed) return false;
+    target.path = followed.path;
+    splitPath(target.path, target.folder, target.name);
+    if (!followed.exists) {
+        target.danglingLink = followed.throughLink;
+        target.folderMissing = followed.folderMissing;
+        target.missingFolder = followed.missing;
+        target.missingIsNoFolder = followed.missingIsNoFolder;
     }
-    target.path = current;
-    splitPath(current, target.folder, target.name);
     if (target.name.empty() || target.name == "." || target.name == "..") {
         problem = "names a folder, not a file";
         return false;
     }
-    if (!target.exists) return true;
+    if (!target.folderMissing && faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        target.folderProblem = errno == EROFS ? "the folder " + printablePath(target.folder) + " is on a read-only file system"
+                                              : "this user may not write the folder " + printablePath(target.folder) +
+                                                    " (" + errorText(errno) + ")";
+    }
+    if (!followed.exists) return true;
+    const struct stat& facts = followed.facts;
+    target.exists = true;
+    target.identity.device = static_cast<std::uint64_t>(facts.st_dev);
+    target.identity.file = static_cast<std::uint64_t>(facts.st_ino);
     target.regular = S_ISREG(facts.st_mode);
+    target.kind = kindOf(facts);
     target.mode = static_cast<std::uint32_t>(facts.st_mode & 07777);
     target.owner = static_cast<std::uint32_t>(facts.st_uid);
     target.group = static_cast<std::uint32_t>(facts.st_gid);
+    if (!target.regular) return true;
     judgeWritable(facts, target);
     target.accessControlList = accessControlList(target.path);
     return true;
@@ -341,7 +338,10 @@ void removeLeftTemporaries(const SaveTarget& target, std::chrono::system_clock::
         if (!isTemporaryFileName(name, target.name)) continue;
         struct stat facts;
         if (fstatat(folderFd, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(facts.st_mode) && isTimeNoLaterThan(facts, lockedAt)) unlinkat(folderFd, name.c_str(), 0);
+        // Another user's file is never removed, whatever its name: root's saves in a shared
+        // folder leave it alone too.
+        if (S_ISREG(facts.st_mode) && facts.st_uid == geteuid() && isTimeNoLaterThan(facts, lockedAt))
+            unlinkat(folderFd, name.c_str(), 0);
     }
     closedir(folder);
 }

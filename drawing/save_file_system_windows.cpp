@@ -151,6 +151,19 @@ private:
 
 }  // namespace
 
+bool identifyFile(const std::string& path, FileIdentity& identity) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION facts;
+    const bool known = GetFileInformationByHandle(file, &facts) != 0;
+    CloseHandle(file);
+    if (!known) return false;
+    identity.device = facts.dwVolumeSerialNumber;
+    identity.file = (static_cast<std::uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow;
+    return true;
+}
+
 bool resolveSaveTarget(const std::string& path, SaveTarget& target, std::string& problem) {
     target = SaveTarget();
     HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -162,10 +175,16 @@ bool resolveSaveTarget(const std::string& path, SaveTarget& target, std::string&
             return false;
         }
         target.path = fullPath(path);  // a new file
+        if (error == ERROR_PATH_NOT_FOUND) {
+            target.folderMissing = true;
+            std::string name;
+            splitPath(target.path, target.missingFolder, name);
+        }
     } else {
         BY_HANDLE_FILE_INFORMATION facts;
         const bool known = GetFileInformationByHandle(file, &facts) != 0;
         const DWORD error = GetLastError();
+        const DWORD type = GetFileType(file);
         target.path = finalPath(file, path);
         CloseHandle(file);
         if (!known) {
@@ -173,7 +192,11 @@ bool resolveSaveTarget(const std::string& path, SaveTarget& target, std::string&
             return false;
         }
         target.exists = true;
-        target.regular = (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        target.identity.device = facts.dwVolumeSerialNumber;
+        target.identity.file = (static_cast<std::uint64_t>(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow;
+        const bool folder = (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        target.regular = !folder && (type == FILE_TYPE_DISK || type == FILE_TYPE_UNKNOWN);
+        if (!target.regular) target.kind = folder ? "a folder" : "a device";
         target.writable = (facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
         if (!target.writable) target.protection = "the file is write-protected (its read-only attribute is set)";
     }
@@ -282,7 +305,7 @@ ReplaceResult replaceFile(const SaveTarget& target, const FileContent& content, 
         const bool heldOpen = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
         if (!heldOpen || SaveClock::now() >= deadline) {
             problem = "cannot put the temporary file " + printablePath(temporary.name()) + " in its place: " +
-                      errorText(error) + (heldOpen ? "; another program may have the drawing open" : "");
+                      errorText(error) + (heldOpen ? "; another program may have the file open" : "");
             return ReplaceResult::kFailed;
         }
         sleepUntilNextTry(deadline, pause);

@@ -1,6 +1,7 @@
 // The single-object operations of the hyperlink extension, and the read of one object (with
 // the block definition of a block reference) that the object-set operations share.
 #include "collection_count.h"
+#include "entity_hyperlinks/extended_data_report.h"
 #include "entity_hyperlinks/record.h"
 #include "extension.h"
 #include "hyperlink/collection_impl.h"
@@ -11,8 +12,9 @@ Orma::ErrorStatus OxDbEntityHyperlinkPEImpl::decodeHyperlinkData(OxDbObject* obj
                                                                  const bool& oneOnly,
                                                                  const std::int32_t& level) {
     ResultBuffer* const list = object->extendedData(PeUrl::kApplicationName);
-    // A copy the host could not make is not an object without hyperlinks.
-    if (list == nullptr && oxdbExtendedDataOutOfMemory()) return Orma::eOutOfMemory;
+    // A copy the host could not make is not an object without hyperlinks, where the host tells
+    // the two apart.
+    if (list == nullptr && lastCopyRanOutOfMemory()) return Orma::eOutOfMemory;
     const Orma::ErrorStatus status = decodeHyperlinkRecord(list, collection, oneOnly, level);
     oxutRelRb(list);
     return status;

@@ -48,6 +48,7 @@ struct OxDbObject::Impl {
     std::int32_t refusedOpens = 0;
     Orma::ErrorStatus openFailure = Orma::eOk;
     Orma::ErrorStatus closeFailure = Orma::eOk;
+    bool copyFailure = false;  // extendedData fails as out of memory (a test control)
     bool erased = false;
     bool writer = false;
 

@@ -271,7 +271,7 @@ ResultBuffer* OxDbObject::extendedData(const char* appName) const {
     ResultBuffer** link = &head;
     for (const Section section : Sections(m->xdata)) {
         if (appName && std::strcmp(section.name(), appName) != 0) continue;
-        if (!copySection(section, link)) {
+        if (m->copyFailure || !copySection(section, link)) {
             oxutRelRb(head);
             gExtendedDataOutOfMemory = true;
             return nullptr;
@@ -368,6 +368,7 @@ std::int32_t OxDbObject::extendedDataBytes() const { return m->xdata ? readAt<Bl
 
 void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).openFailure = status; }
 void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status) { OxDbObject::Impl::of(*object).closeFailure = status; }
+void oxdbSetExtendedDataCopyFailure(OxDbObject* object, bool failing) { OxDbObject::Impl::of(*object).copyFailure = failing; }
 
 OxDbOpenStats oxdbOpenStats(const OxDbObject* object) {
     const OxDbObject::Impl& o = OxDbObject::Impl::of(*object);

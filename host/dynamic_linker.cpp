@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_controls/controls.h"
 #include "internal.h"
 #include "platform_library.h"
 
@@ -42,11 +43,28 @@ Function asFunction(void* address) {
 }  // namespace
 
 struct OxRxDynamicLinker::Impl {
+    /// The state of `linker`.
+    static Impl& of(const OxRxDynamicLinker& linker) { return *linker.m; }
+
     // In load order. Held by pointer: a module's entry point may load or unload others while
     // the linker still works on it.
     std::vector<std::unique_ptr<Module>> modules;
     std::string lastError;
     std::uint32_t handshakes = 0;
+    // The application calls received, known handle or not, for the test control: a letter
+    // each, oldest first, the latest kMostCallsKept kept; no memory is needed to keep them.
+    static constexpr int kMostCallsKept = 15;
+    char calls[kMostCallsKept + 1] = {};
+    int callsKept = 0;
+
+    void record(char call) {
+        if (callsKept == kMostCallsKept) {
+            std::memmove(calls, calls + 1, kMostCallsKept - 1);
+            --callsKept;
+        }
+        calls[callsKept++] = call;
+        calls[callsKept] = '\0';
+    }
 
     Module* find(const char* path) const {
         if (path == nullptr || *path == '\0') return nullptr;
@@ -240,6 +258,7 @@ void* OxRxDynamicLinker::findSymbol(const char* path, const char* symbol) const 
 }
 
 bool OxRxDynamicLinker::allowUnload(void* appHandle) {
+    m->record('U');
     Module* module = m->byHandle(appHandle);
     if (module == nullptr) return false;
     module->unloadAllowed = true;
@@ -247,6 +266,7 @@ bool OxRxDynamicLinker::allowUnload(void* appHandle) {
 }
 
 bool OxRxDynamicLinker::declareDrawingAware(void* appHandle) {
+    m->record('D');
     Module* module = m->byHandle(appHandle);
     if (module == nullptr) return false;
     module->drawingAware = true;
@@ -261,4 +281,14 @@ bool OxRxDynamicLinker::unloadAllowed(const char* path) const {
 bool OxRxDynamicLinker::drawingAware(const char* path) const {
     const Module* module = m->findLoaded(path);
     return module != nullptr && module->drawingAware;
+}
+
+// --- Test controls (host_controls/controls.h) ---------------------------------------------------
+
+const char* oxrxApplicationCalls(const OxRxDynamicLinker* linker) { return OxRxDynamicLinker::Impl::of(*linker).calls; }
+
+void oxrxClearApplicationCalls(OxRxDynamicLinker* linker) {
+    OxRxDynamicLinker::Impl& impl = OxRxDynamicLinker::Impl::of(*linker);
+    impl.callsKept = 0;
+    impl.calls[0] = '\0';
 }

@@ -27,9 +27,9 @@
 #define OXHOST_ADDRESS_SANITIZER 1
 #endif
 
-// freeMem reads the stamp in front of whatever pointer it is given, which for a foreign pointer
-// is memory the heap does not own. That read is the check itself, so the address sanitizer is
-// told not to report it; every other access stays checked.
+// freeMem reads the header in front of a pointer that lies in one of the heap's slabs, which
+// for a block given back already is memory poisoned for the address sanitizer. That read is the
+// check itself, so the sanitizer is told not to report it; every other access stays checked.
 #if defined(__GNUC__)
 #define OXHOST_NOINLINE __attribute__((noinline))
 #else
@@ -125,27 +125,117 @@ void setNextWaiting(BlockHeader* header, BlockHeader* next) {
 // destruction gives them back.
 struct Slab {
     Slab* next;
+    std::size_t sizeClass;  // of every block cut from it
 };
 constexpr std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 constexpr std::size_t kFirstBlockHeader = roundUp(sizeof(Slab) + sizeof(BlockHeader), kAlignment) - sizeof(BlockHeader);
 constexpr std::size_t kSlabBytes = 64 * 1024;
 static_assert(kFirstBlockHeader + strideOf(kNumClasses - 1) <= kSlabBytes, "a slab holds a block of every class");
+// Slabs are found by the 64 KiB pages of the address space they lie in; as large as a slab, a
+// page meets at most two slabs, and a slab lies in at most two pages.
+constexpr unsigned kPageShift = 16;
+static_assert(kSlabBytes == std::size_t{1} << kPageShift, "a page is as large as a slab");
+std::uintptr_t pageOf(const void* place) { return reinterpret_cast<std::uintptr_t>(place) >> kPageShift; }
 
-// A large block has two links in front of its header: the live large blocks of a heap form a
-// doubly linked list, so that freeMem unlinks in constant time and destruction finds them. The
-// links and the header take kLargePrefix bytes, so the block after them is aligned.
-struct LargeLinks {
-    LargeLinks* previous;
-    LargeLinks* next;
-};
-constexpr std::size_t kLargePrefix = roundUp(sizeof(LargeLinks) + sizeof(BlockHeader), kAlignment);
+// A large block is taken from the system on its own, with its header in front of it; the
+// header takes kLargePrefix bytes, so the block after it is aligned.
+constexpr std::size_t kLargePrefix = roundUp(sizeof(BlockHeader), kAlignment);
 std::size_t largeTotal(std::uint32_t size) { return kLargePrefix + static_cast<std::size_t>(size); }
-LargeLinks* linksOf(BlockHeader* header) {
-    return reinterpret_cast<LargeLinks*>(reinterpret_cast<char*>(blockAfter(header)) - kLargePrefix);
-}
-BlockHeader* headerAfter(LargeLinks* links) {
-    return headerOf(reinterpret_cast<char*>(links) + kLargePrefix);
-}
+char* largeAllocationOf(void* block) { return static_cast<char*>(block) - kLargePrefix; }
+
+// A set of addresses with a value each, by open addressing (linear probing, removal by shifting
+// back), for the heap to know its own memory without reading any memory it was handed: its
+// slabs by their pages, its live large blocks by their addresses. It never allocates: a table
+// that is full is grown by the caller with storage taken from the system outside the heap's
+// lock (growInto). Key 0 marks a free place; no block or page of the heap has it.
+class AddressTable {
+public:
+    struct Entry {
+        std::uintptr_t key;
+        void* value;
+    };
+
+    /// True when `more` entries fit, with the table at most half full.
+    bool hasRoomFor(std::size_t more) const { return (used + more) * 2 <= capacity; }
+    /// The capacity to grow to for `more` entries.
+    std::size_t grownCapacity(std::size_t more) const {
+        std::size_t grown = capacity == 0 ? 16 : capacity * 2;
+        while ((used + more) * 2 > grown) grown *= 2;
+        return grown;
+    }
+    std::size_t size() const { return capacity; }
+    /// Moves every entry into `storage`, zeroed places for `places` (a power of two, larger than
+    /// the capacity); the storage given up, for the caller to give back.
+    Entry* growInto(Entry* storage, std::size_t places) {
+        Entry* const old = entries;
+        const std::size_t oldCapacity = capacity;
+        entries = storage;
+        capacity = places;
+        used = 0;
+        for (std::size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].key != 0) insert(old[i].key, old[i].value);
+        }
+        return old;
+    }
+    /// Adds an entry; precondition: hasRoomFor(1). A key may be added more than once.
+    void insert(std::uintptr_t key, void* value) {
+        std::size_t i = placeOf(key);
+        while (entries[i].key != 0) i = (i + 1) & (capacity - 1);
+        entries[i] = Entry{key, value};
+        ++used;
+    }
+    /// The first value of `key` that `accept` takes, or null.
+    template <class Accept>
+    void* find(std::uintptr_t key, Accept accept) const {
+        if (capacity == 0) return nullptr;
+        for (std::size_t i = placeOf(key); entries[i].key != 0; i = (i + 1) & (capacity - 1)) {
+            if (entries[i].key == key && accept(entries[i].value)) return entries[i].value;
+        }
+        return nullptr;
+    }
+    /// Takes out the entry of `key` (added once); false when there is none.
+    bool remove(std::uintptr_t key) {
+        if (capacity == 0) return false;
+        const std::size_t mask = capacity - 1;
+        std::size_t hole = placeOf(key);
+        while (entries[hole].key != key) {
+            if (entries[hole].key == 0) return false;
+            hole = (hole + 1) & mask;
+        }
+        // Every later entry of the run that its own place lets move fills the hole.
+        for (std::size_t next = (hole + 1) & mask; entries[next].key != 0; next = (next + 1) & mask) {
+            const std::size_t home = placeOf(entries[next].key);
+            const bool staysAfterHole = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (staysAfterHole) continue;
+            entries[hole] = entries[next];
+            hole = next;
+        }
+        entries[hole] = Entry{0, nullptr};
+        --used;
+        return true;
+    }
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (std::size_t i = 0; i < capacity; ++i) {
+            if (entries[i].key != 0) visit(entries[i].key, entries[i].value);
+        }
+    }
+    /// The storage, for the owner to give back at its end.
+    Entry* storage() const { return entries; }
+
+private:
+    std::size_t placeOf(std::uintptr_t key) const {
+        // Blocks are aligned and pages consecutive: the low bits alone would crowd them together.
+        std::uintptr_t mixed = key ^ (key >> 16);
+        mixed *= static_cast<std::uintptr_t>(0x9E3779B97F4A7C15ull);
+        mixed ^= mixed >> 15;
+        return static_cast<std::size_t>(mixed) & (capacity - 1);
+    }
+
+    Entry* entries = nullptr;
+    std::size_t capacity = 0;  // 0 or a power of two
+    std::size_t used = 0;
+};
 
 // The lock of one heap. Its critical sections are a few dozen instructions that call nothing
 // that can block, so a plain flag is enough: taking it free costs one atomic exchange and
@@ -203,6 +293,61 @@ private:
     const bool taken;
 };
 
+// Holds a heap's lock for its scope, with room in `table` for `more` entries: a table that has
+// none is grown first, its new storage taken from the system while the lock is let go, and the
+// storage it gave up given back after the lock is let go at the end. `room` is false, with the
+// lock held all the same, when the storage cannot be had.
+class LockWithRoom {
+public:
+    LockWithRoom(ShortLock& lock, AddressTable& table, std::size_t more) : lock(lock) {
+        for (;;) {
+            taken = lock.lock();
+            if (table.hasRoomFor(more)) {
+                room = true;
+                return;
+            }
+            const std::size_t places = table.grownCapacity(more);
+            if (spare != nullptr && sparePlaces >= places) {
+                surplus = table.growInto(spare, sparePlaces);
+                spare = nullptr;
+                room = true;
+                return;
+            }
+            // Another thread may grow the table meanwhile; the next turn looks again.
+            if (taken) lock.unlock();
+            std::free(spare);
+            sparePlaces = places;
+            spare = static_cast<AddressTable::Entry*>(std::calloc(places, sizeof(AddressTable::Entry)));
+            if (spare == nullptr) {
+                taken = lock.lock();
+                return;
+            }
+        }
+    }
+    ~LockWithRoom() {
+        if (taken) lock.unlock();
+        std::free(surplus);
+        std::free(spare);
+    }
+    LockWithRoom(const LockWithRoom&) = delete;
+    LockWithRoom& operator=(const LockWithRoom&) = delete;
+
+    bool room = false;
+
+private:
+    ShortLock& lock;
+    bool taken = false;
+    AddressTable::Entry* spare = nullptr;  // new storage not used, when the table needed none after all
+    std::size_t sparePlaces = 0;
+    AddressTable::Entry* surplus = nullptr;  // what the table gave up
+};
+
+// Gives a block back to the system at the end of its scope: after a lock held in that scope.
+struct FreeLater {
+    void* block = nullptr;
+    ~FreeLater() { std::free(block); }
+};
+
 // The host's list of live heaps. Never destroyed: a module's heap may be destroyed after this
 // file's statics would be.
 struct HeapList {
@@ -236,8 +381,11 @@ struct OxHeap::Impl {
         char* slabEnd = nullptr;
     };
     SizeClass classes[kNumClasses];
-    Slab* slabs = nullptr;            // every slab, newest first
-    LargeLinks* largeBlocks = nullptr;  // the live large blocks, newest first
+    Slab* slabs = nullptr;  // every slab, newest first
+    // What the heap knows its memory by, so that freeMem reads nothing it was not given by this
+    // heap: every slab under each page it lies in, and every live large block by its address.
+    AddressTable slabPages;
+    AddressTable largeBlocks;
 
     Stats stats{};
     std::int64_t held = 0;  // bytes taken from the system and not given back
@@ -273,9 +421,9 @@ struct OxHeap::Impl {
         return header;
     }
 
-    /// Files a slab taken from the system as the one `sizeClass` is cut from next. What the
-    /// class's previous slab still had uncut (only when another thread filed a slab meanwhile)
-    /// goes onto its free list first.
+    /// Files a slab taken from the system as the one `sizeClass` is cut from next, under the
+    /// pages it lies in (slabPages has room for two). What the class's previous slab still had
+    /// uncut (only when another thread filed a slab meanwhile) goes onto its free list first.
     void addSlab(Slab* slab, std::size_t sizeClass) {
         SizeClass& c = classes[sizeClass];
         const std::size_t stride = strideOf(sizeClass);
@@ -286,7 +434,11 @@ struct OxHeap::Impl {
             putBack(rest, sizeClass);
         }
         slab->next = slabs;
+        slab->sizeClass = sizeClass;
         slabs = slab;
+        slabPages.insert(pageOf(slab), slab);
+        const char* last = reinterpret_cast<char*>(slab) + kSlabBytes - 1;
+        if (pageOf(last) != pageOf(slab)) slabPages.insert(pageOf(last), slab);
         c.uncut = reinterpret_cast<char*>(slab) + kFirstBlockHeader;
         c.slabEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
         poison(c.uncut, static_cast<std::size_t>(c.slabEnd - c.uncut));
@@ -318,20 +470,6 @@ struct OxHeap::Impl {
         ++stats.frees;
     }
 
-    void linkLarge(LargeLinks* links, std::size_t total) {
-        links->previous = nullptr;
-        links->next = largeBlocks;
-        if (largeBlocks != nullptr) largeBlocks->previous = links;
-        largeBlocks = links;
-        held += static_cast<std::int64_t>(total);
-    }
-
-    void unlinkLarge(LargeLinks* links, std::size_t total) {
-        (links->previous != nullptr ? links->previous->next : largeBlocks) = links->next;
-        if (links->next != nullptr) links->next->previous = links->previous;
-        held -= static_cast<std::int64_t>(total);
-    }
-
     /// Makes a block taken for `size` bytes of `sizeClass` live; the address to hand out.
     void* admitClassed(BlockHeader* header, std::uint32_t size, std::size_t sizeClass) {
         admit(header, size);
@@ -343,8 +481,10 @@ struct OxHeap::Impl {
     /// counted already. The slab is taken from the system outside the lock.
     OXHOST_NOINLINE void* allocateFromNewSlab(std::uint32_t size, std::size_t sizeClass) {
         auto* slab = static_cast<Slab*>(std::malloc(kSlabBytes));
-        const LockHold hold(lock);
-        if (slab == nullptr) {
+        FreeLater unused;
+        const LockWithRoom hold(lock, slabPages, 2);
+        if (slab == nullptr || !hold.room) {
+            unused.block = slab;
             ++stats.refusedAllocations;
             return nullptr;
         }
@@ -356,39 +496,52 @@ struct OxHeap::Impl {
     /// lock so that the critical section stays short; a refused call gives it back.
     OXHOST_NOINLINE void* allocateLarge(std::uint32_t size) {
         const std::size_t total = largeTotal(size);
-        auto* links = total < size ? nullptr : static_cast<LargeLinks*>(std::malloc(total));
-        {
-            const LockHold hold(lock);
-            if (!injectionRefuses() && links != nullptr) {
-                linkLarge(links, total);
-                BlockHeader* header = headerAfter(links);
-                admit(header, size);
-                return blockAfter(header);
-            }
-            ++stats.refusedAllocations;
+        auto* allocation = total < size ? nullptr : static_cast<char*>(std::malloc(total));
+        FreeLater unused;
+        const LockWithRoom hold(lock, largeBlocks, 1);
+        if (!injectionRefuses() && allocation != nullptr && hold.room) {
+            BlockHeader* const header = headerOf(allocation + kLargePrefix);
+            admit(header, size);
+            largeBlocks.insert(reinterpret_cast<std::uintptr_t>(blockAfter(header)), nullptr);
+            held += static_cast<std::int64_t>(total);
+            return blockAfter(header);
         }
-        std::free(links);
+        unused.block = allocation;
+        ++stats.refusedAllocations;
         return nullptr;
     }
 
-    /// Takes a live large block out of the heap, under the lock; what to give back to the system.
-    OXHOST_NOINLINE LargeLinks* takeOutLarge(BlockHeader* header) {
-        LargeLinks* const links = linksOf(header);
-        const std::size_t total = largeTotal(header->size);
+    /// Takes `block` out of the heap when it is a live large block of it, under the lock; what
+    /// to give back to the system, or null for any other pointer.
+    OXHOST_NOINLINE char* takeOutLarge(void* block) {
+        if (block == nullptr || !largeBlocks.remove(reinterpret_cast<std::uintptr_t>(block))) return nullptr;
+        BlockHeader* const header = headerOf(block);
+        held -= static_cast<std::int64_t>(largeTotal(header->size));
         release(header);
-        unlinkLarge(links, total);
-        return links;
+        return largeAllocationOf(block);
     }
 
-    /// True when `block` is a live block of this heap. A null or misaligned pointer is refused
-    /// unread; any other is taken at its word: the stamp in front of it is read, so a pointer
-    /// that is no heap's block must still have readable memory there.
-    OXHOST_NO_ADDRESS_CHECK bool holdsLive(const void* block) const {
-        if (block == nullptr || reinterpret_cast<std::uintptr_t>(block) % kBlockAlignment != 0)
-            return false;
+    /// The header of `block` when it is a live block of one of this heap's slabs; null for any
+    /// other pointer. Reads nothing outside the heap's slabs: a block given back already, a
+    /// large one included, another heap's block or any other pointer is refused by address.
+    OXHOST_NO_ADDRESS_CHECK BlockHeader* liveClassedHeader(const void* block) const {
+        if (block == nullptr || reinterpret_cast<std::uintptr_t>(block) % kBlockAlignment != 0) return nullptr;
+        const char* const place = static_cast<const char*>(block);
+        const void* const found = slabPages.find(pageOf(block), [place](void* value) {
+            const char* slab = static_cast<const char*>(value);
+            return slab + kFirstBlockHeader + sizeof(BlockHeader) <= place && place < slab + kSlabBytes;
+        });
+        if (found == nullptr) return nullptr;
         // Found by address arithmetic alone: no header object is assumed where there may be none.
-        const char* stampPlace = static_cast<const char*>(block) - sizeof(BlockHeader) + offsetof(BlockHeader, stamp);
-        return *reinterpret_cast<const volatile std::uint32_t*>(stampPlace) == stamp;
+        // Read here, not in a helper, which the sanitizer would check.
+        const char* const headerPlace = place - sizeof(BlockHeader);
+        const std::uint32_t blockStamp =
+            *reinterpret_cast<const volatile std::uint32_t*>(headerPlace + offsetof(BlockHeader, stamp));
+        if (blockStamp != stamp) return nullptr;
+        const std::uint32_t size =
+            *reinterpret_cast<const volatile std::uint32_t*>(headerPlace + offsetof(BlockHeader, size));
+        if (!isClassed(size) || classOf(size) != static_cast<const Slab*>(found)->sizeClass) return nullptr;
+        return reinterpret_cast<BlockHeader*>(const_cast<char*>(headerPlace));
     }
 };
 
@@ -423,12 +576,12 @@ OxHeap::~OxHeap() {
         std::fflush(stderr);
     }
     // The live blocks go back with the slabs they were cut from, and the large ones one by one.
-    for (LargeLinks* links = m->largeBlocks; links != nullptr;) {
-        LargeLinks* next = links->next;
-        headerAfter(links)->stamp = 0;
-        std::free(links);
-        links = next;
-    }
+    m->largeBlocks.forEach([](std::uintptr_t block, void*) {
+        headerOf(reinterpret_cast<void*>(block))->stamp = 0;
+        std::free(largeAllocationOf(reinterpret_cast<void*>(block)));
+    });
+    std::free(m->largeBlocks.storage());
+    std::free(m->slabPages.storage());
     for (Slab* slab = m->slabs; slab != nullptr;) {
         Slab* next = slab->next;
         unpoison(slab, kSlabBytes);
@@ -456,21 +609,20 @@ void* OxHeap::allocMem(std::uint32_t size) {
 }
 
 int OxHeap::freeMem(void* block) {
-    LargeLinks* large = nullptr;
+    char* large = nullptr;
     {
         const LockHold hold(m->lock);
-        if (!m->holdsLive(block)) {
-            ++m->stats.badFrees;
-            return -1;
-        }
-        BlockHeader* const header = headerOf(block);
-        const std::uint32_t size = header->size;
-        if (isClassed(size)) {
+        if (BlockHeader* const header = m->liveClassedHeader(block)) {
+            const std::uint32_t size = header->size;
             m->release(header);
             m->putBack(header, classOf(size));
             return 0;
         }
-        large = m->takeOutLarge(header);
+        large = m->takeOutLarge(block);
+        if (large == nullptr) {
+            ++m->stats.badFrees;
+            return -1;
+        }
     }
     std::free(large);
     return 0;

@@ -33,17 +33,16 @@ OxRxClass* asClass(OxRxObject* object) {
                                                                    : nullptr;
 }
 
-// Every class filed in the class dictionary, collected first so that the caller may change
-// the dictionary while it walks them.
-std::vector<OxRxClass*> registeredClasses(OxRxDictionary* classes) {
-    std::vector<OxRxClass*> found;
-    if (classes == nullptr) return found;
+// Calls `visit` with every class filed in the class dictionary, in key order. Walks the
+// dictionary in place and needs no memory, so that the calls modules make with it cannot run
+// out of it; `visit` must not change the dictionary.
+template <class Visit>
+void forEachRegisteredClass(const OxRxDictionary* classes, Visit visit) {
+    if (classes == nullptr) return;
     const std::int32_t count = classes->numEntries();
-    found.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        if (OxRxClass* cls = asClass(classes->lookup(classes->keyAt(i)))) found.push_back(cls);
+        if (OxRxClass* cls = asClass(classes->lookup(classes->keyAt(i)))) visit(cls);
     }
-    return found;
 }
 
 }  // namespace
@@ -172,23 +171,23 @@ OxRxClass* newOxRxClass(const char* className, const char* parentClassName, int 
 
 void oxrxBuildClassHierarchy() {
     OxRxDictionary* classes = hostDictionary("ClassDictionary");
-    for (OxRxClass* cls : registeredClasses(classes)) {
+    forEachRegisteredClass(classes, [classes](OxRxClass* cls) {
         OxRxClass::Impl* impl = OxRxClassAccess::impl(cls);
-        if (!impl->awaitsParent()) continue;
+        if (!impl->awaitsParent()) return;
         OxRxClass* parent = asClass(classes->lookup(impl->parentName.c_str()));
         // A parent that descends from the class itself would close a loop; it stays unlinked.
         if (parent != nullptr && !parent->isDerivedFrom(cls)) impl->parent = parent;
-    }
+    });
 }
 
 void deleteOxRxClass(OxRxClass* cls) {
     if (cls == nullptr || OxRxClassAccess::impl(cls)->builtIn) return;
     OxRxDictionary* classes = hostDictionary("ClassDictionary");
     if (classes != nullptr && classes->lookup(cls->name()) == cls) classes->remove(cls->name());
-    for (OxRxClass* other : registeredClasses(classes)) {
+    forEachRegisteredClass(classes, [cls](OxRxClass* other) {
         other->removeExtension(cls);
         OxRxClass::Impl* impl = OxRxClassAccess::impl(other);
         if (impl->parent == cls) impl->parent = nullptr;  // its parentName stays, for a relink
-    }
+    });
     delete cls;
 }

@@ -46,6 +46,9 @@ void oxcObjectSetOpenFailure(OxcObject* o, OxcStatus status) {
 void oxcObjectSetCloseFailure(OxcObject* o, OxcStatus status) {
     oxdbSetCloseFailure(as<OxDbObject>(o), static_cast<Orma::ErrorStatus>(status));
 }
+void oxcObjectSetExtendedDataCopyFailure(OxcObject* o, bool failing) {
+    oxdbSetExtendedDataCopyFailure(as<OxDbObject>(o), failing);
+}
 void oxcObjectOpenStats(const OxcObject* o, OxcOpenStats* stats) {
     const OxDbOpenStats now = oxdbOpenStats(as<OxDbObject>(o));
     *stats = OxcOpenStats{now.opensForRead, now.opensForWrite, now.closes, now.refusedOpens, now.readers, now.writer};

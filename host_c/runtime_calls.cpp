@@ -137,6 +137,10 @@ bool oxcLinkerUnloadAllowed(const OxcObject* linker, const char* path) {
 bool oxcLinkerDrawingAware(const OxcObject* linker, const char* path) {
     return as<OxRxDynamicLinker>(linker)->drawingAware(path);
 }
+const char* oxcLinkerApplicationCalls(const OxcObject* linker) {
+    return oxrxApplicationCalls(as<OxRxDynamicLinker>(linker));
+}
+void oxcLinkerClearApplicationCalls(OxcObject* linker) { oxrxClearApplicationCalls(as<OxRxDynamicLinker>(linker)); }
 
 // --- Heaps -------------------------------------------------------------------------------------
 

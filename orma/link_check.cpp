@@ -40,7 +40,7 @@ LinkCheck checkLinks(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
         }
         for (HyperlinkRow& row : rows) {
             TargetCheck target = checker.check(row.name);
-            CheckedLink link{std::move(row), std::move(target)};
+            CheckedLink link{std::move(row), std::move(target), false, OnlineResult{}};
             if (link.target.verdict == TargetVerdict::kBroken) ++check.broken;
             if (link.target.verdict == TargetVerdict::kNotChecked) ++check.notChecked;
             check.links.push_back(std::move(link));

@@ -7,7 +7,8 @@
 # figures in the browser), load_figure.json, report.md, time_per_link.svg
 # and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
 # replace; scale_figure.json, scale_figure.md and scale_per_object.svg for orma on generated
-# drawings of 10^5, 10^6 and 10^7 objects against the load floor.
+# drawings of 10^5, 10^6 and 10^7 objects against the load floor; pattern.json for the regular
+# expressions of orma replace --regex over long texts.
 #   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -30,8 +31,8 @@ cd "$(dirname "$0")/.."
 source scripts/setup.sh
 orma_install "${ORMA_NATIVE_PACKAGES[@]}" "${ORMA_BENCH_PACKAGES[@]}"
 
-targets=(orma_bench orma_bench_copying_growth orma_bench_string oxhyperlinks oxhyperlinks_copying_growth orma
-         orma_load_floor)
+targets=(orma_bench orma_bench_copying_growth orma_bench_string orma_bench_pattern oxhyperlinks
+         oxhyperlinks_copying_growth orma orma_load_floor)
 if [ -n "${ORMA_BENCH_BUILD:-}" ]; then
   build=$ORMA_BENCH_BUILD
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
@@ -98,9 +99,11 @@ for ((round = 1; round <= rounds; ++round)); do
   fi
   run_each "$bin/orma_bench_string" . "$round" "$results/strings" "$core"
 done
-echo "=== orma"
 pin=()
 [ -n "$core" ] && pin=(taskset -c "$core")
+echo "=== regular expressions"
+"${pin[@]}" "$bin/orma_bench_pattern" --benchmark_out_format=json --benchmark_out="$results/pattern.json" 2>>"$log"
+echo "=== orma"
 "${pin[@]}" python3 bench/orma_figure.py --orma "$bin/orma" --out "$results/orma_figure.json"
 echo "=== orma replace"
 "${pin[@]}" python3 bench/replace_figure.py --orma "$bin/orma" --out "$results/replace_figure.json" \

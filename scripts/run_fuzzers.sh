@@ -5,7 +5,7 @@
 #   scripts/run_fuzzers.sh <build-dir> <seconds> [--keep]
 #
 # <build-dir> is a build configured with ORMA_LIBFUZZER=ON (the asan preset: build/asan); its
-# fuzz/fuzzers.txt names the programs. Each runs for <seconds>. The committed corpus
+# fuzz/fuzzers.txt names the programs, with the longest input each may be given. Each runs for <seconds>. The committed corpus
 # (fuzz/corpus/<name>/) is only read: new inputs go to <build-dir>/fuzz/finds/<name>/, crashes
 # to <build-dir>/fuzz/crashes/<name>/, the output to <build-dir>/fuzz/logs/<name>.log.
 # With --keep, a run without crashes merges what it found into the committed corpus (only
@@ -35,7 +35,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 work="$build/fuzz"
 failed=()
 report=()
-while IFS=$'\t' read -r name program corpus dictionary; do
+while IFS=$'\t' read -r name program corpus dictionary max_len; do
   [ -n "$name" ] || continue
   finds="$work/finds/$name"
   crashes="$work/crashes/$name"
@@ -44,6 +44,7 @@ while IFS=$'\t' read -r name program corpus dictionary; do
   mkdir -p "$finds" "$crashes" "$(dirname "$log")"
   options=(-max_total_time="$seconds" -timeout=25 -print_final_stats=1 -artifact_prefix="$crashes/")
   [ -n "$dictionary" ] && options+=(-dict="$dictionary")
+  [ -n "$max_len" ] && options+=(-max_len="$max_len")
 
   echo "=== fuzzing $name for ${seconds}s"
   rc=0
@@ -56,8 +57,9 @@ while IFS=$'\t' read -r name program corpus dictionary; do
   fuzzer_corpus=$(grep -o 'corp: [0-9]*/[0-9A-Za-z]*' "$log" | tail -n1 | cut -d' ' -f2)
   committed=$(find "$corpus" -type f | wc -l)
   found=$(find "$finds" -type f | wc -l)
-  line=$(printf '%-16s %10s runs %7s/s   corpus %s committed + %s new (in memory %s)' \
-         "$name" "${executions:-?}" "${speed:-?}" "$committed" "$found" "${fuzzer_corpus:-?}")
+  line=$(printf '%-16s %10s runs %7s/s   corpus %s committed + %s new (in memory %s), max_len %s' \
+         "$name" "${executions:-?}" "${speed:-?}" "$committed" "$found" "${fuzzer_corpus:-?}" \
+         "${max_len:-libFuzzer default}")
   if [ "$rc" -ne 0 ]; then
     line="$line   FAILED (exit $rc)"
     failed+=("$name")

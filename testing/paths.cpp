@@ -31,3 +31,12 @@ std::string besideProgram(const std::string& libraryStem) {
 }
 
 std::string builtModulePath() { return besideProgram("oxhyperlinks"); }
+
+std::string perProcessName(const std::string& stem) {
+#if defined(_WIN32)
+    const unsigned long id = GetCurrentProcessId();
+#else
+    const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+    return stem + "_" + std::to_string(id);
+}

@@ -33,7 +33,93 @@ void appendEscape(std::string& out, unsigned char b) {
     out.append(code, sizeof code);
 }
 
+// Which bytes of a raw JSON text stand for themselves: all but the quote, the backslash and the
+// control characters, which JSON text must escape.
+struct PlainTextBytes {
+    bool plain[256];
+    PlainTextBytes() {
+        for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b != '"' && b != '\\';
+    }
+};
+const PlainTextBytes kPlainText;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at `at`, before `end`, or false.
+bool hexCode(const char* at, const char* end, char32_t& code) {
+    if (end - at < 4) return false;
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigit(at[i]);
+        if (digit < 0) return false;
+        code = code * 16 + static_cast<char32_t>(digit);
+    }
+    return true;
+}
+
 }  // namespace
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+bool appendUnescapedJsonText(std::string& out, const char* at, const char* end) {
+    for (;;) {
+        const char* run = at;
+        while (at < end && kPlainText.plain[static_cast<unsigned char>(*at)]) ++at;
+        out.append(run, static_cast<std::size_t>(at - run));
+        if (at == end) return false;
+        if (*at == '"') return true;
+        if (*at != '\\' || end - at < 2) return false;
+        ++at;
+        switch (*at++) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+            char32_t code = 0;
+            if (!hexCode(at, end, code)) return false;
+            at += 4;
+            if (code >= 0xDC00 && code <= 0xDFFF) return false;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                char32_t low = 0;
+                if (end - at < 2 || at[0] != '\\' || at[1] != 'u' || !hexCode(at + 2, end, low) || low < 0xDC00 ||
+                    low > 0xDFFF)
+                    return false;
+                at += 6;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8(out, code);
+            break;
+        }
+        default: return false;
+        }
+    }
+}
 
 std::size_t decodeUtf8(const unsigned char* at, const unsigned char* end, char32_t& c) {
     const unsigned char lead = at[0];

@@ -70,6 +70,9 @@ std::int32_t OxDbObject::extendedDataBytes() const { return oxcObjectExtendedDat
 bool oxdbExtendedDataOutOfMemory() { return oxcExtendedDataOutOfMemory(); }
 void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status) { oxcObjectSetOpenFailure(host(object), status); }
 void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status) { oxcObjectSetCloseFailure(host(object), status); }
+void oxdbSetExtendedDataCopyFailure(OxDbObject* object, bool failing) {
+    oxcObjectSetExtendedDataCopyFailure(host(object), failing);
+}
 OxDbOpenStats oxdbOpenStats(const OxDbObject* object) {
     OxcOpenStats now;
     oxcObjectOpenStats(host(object), &now);

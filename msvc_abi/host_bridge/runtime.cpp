@@ -2,6 +2,7 @@
 // object the view stands for.
 #include <new>
 
+#include "host_controls/controls.h"
 #include "views.h"
 
 // The state of these classes is the host's; in this ABI their own fields stay unused.
@@ -133,3 +134,5 @@ bool OxRxDynamicLinker::declareDrawingAware(void* appHandle) {
 }
 bool OxRxDynamicLinker::unloadAllowed(const char* path) const { return oxcLinkerUnloadAllowed(host(this), path); }
 bool OxRxDynamicLinker::drawingAware(const char* path) const { return oxcLinkerDrawingAware(host(this), path); }
+const char* oxrxApplicationCalls(const OxRxDynamicLinker* linker) { return oxcLinkerApplicationCalls(host(linker)); }
+void oxrxClearApplicationCalls(OxRxDynamicLinker* linker) { oxcLinkerClearApplicationCalls(host(linker)); }

@@ -10,7 +10,6 @@
 // The document: {"status", "statusName", "stored", "saved", "file", "dryRun", "matched",
 // "changed", "objects", "failedObject" (the handle of the object whose read or store failed, or
 // null), "changes": [{"handle", "index", "field", "old", "new"}], "messages"}.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include "text/message_text.h"
 #include "drawing/opened_object.h"
 #include "json_writer.h"
-#include "large_stack.h"
 #include "plural.h"
 #include "progress.h"
 #include "table.h"
@@ -76,8 +74,7 @@ struct Plan {
     std::string refusal;                    // why the run cannot be made, when it cannot
 };
 
-// Applies the rule to every chosen field of every hyperlink. Runs on a large stack: a regular
-// expression recurses for every character of the text it searches.
+// Applies the rule to every chosen field of every hyperlink.
 void planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields,
                  std::vector<ObjectHyperlinks>& objects, Plan& plan) {
     for (ObjectHyperlinks& object : objects) {
@@ -152,11 +149,7 @@ public:
         if (status != Orma::eOk) {
             edit.readFailed(status, failedRead);
         } else {
-            try {
-                runOnLargeStack([&] { planChanges(rule, fields, objects, plan); });
-            } catch (const std::regex_error& refused) {
-                return usageError("--from: the regular expression cannot be applied: " + std::string(refused.what()));
-            }
+            planChanges(rule, fields, objects, plan);
             if (!plan.refusal.empty()) return usageError(plan.refusal + "; " + printablePath(mFile) + " not written");
             edit.storeEach("replace: storing", plan.objects.size(), [&](std::size_t i) {
                 const ObjectHyperlinks& object = plan.objects[i];
@@ -174,7 +167,7 @@ private:
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
         command.add_option("--from", mFrom, "The text to match: a whole field, its start with --prefix, or "
-                                             "an ECMAScript regular expression with --regex")
+                                             "a regular expression (ECMAScript syntax) with --regex")
             ->required();
         command.add_option("--to", mTo, "What replaces the match ($1, $& name the match with --regex)")->required();
         CLI::Option* prefix = command.add_flag("--prefix", mPrefix, "Match the start of a field");

@@ -18,6 +18,7 @@
 #include "drawing/drawing_edit.h"
 #include "drawing/opened_object.h"
 #include "drawing/save_observer.h"
+#include "testing/paths.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class DrawingEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mFolder = fs::temp_directory_path() / ("drawing_edit_" + std::string(info->name()));
+        mFolder = fs::temp_directory_path() / (perProcessName("drawing_edit") + "_" + info->name());
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
         mFile = (mFolder / "drawing.json").string();

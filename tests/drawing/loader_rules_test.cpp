@@ -37,6 +37,33 @@ std::string after(std::size_t offset, const std::string& what) {
                    "byte " + std::to_string(offset + 1) + " is " + what + "; only white space may follow the document");
 }
 
+// `levels` arrays nested around `inner`: [[...[inner]...]].
+std::string arrays(std::size_t levels, const std::string& inner = "") {
+    return std::string(levels, '[') + inner + std::string(levels, ']');
+}
+// `levels` objects nested around `inner`: {"a": {"a": ... inner}}.
+std::string objects(std::size_t levels, const std::string& inner = "1") {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += "{\"a\": ";
+    return text + inner + std::string(levels, '}');
+}
+// The message for arrays and objects nested past the limit at `place`.
+std::string tooDeep(const std::string& place) {
+    return message(place, "nested too deeply: more than 1000 levels of arrays and objects");
+}
+// A line whose extended data holds `value` as the value of a 1000 item (at level 6).
+std::string lineWithValue(const std::string& value) {
+    return drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, " +
+                       value + "]]}");
+}
+
+// The message for a byte-order mark where none may be, read up to byte `byte` (from 1).
+std::string misplacedMark(std::size_t byte) {
+    return message("not JSON", "parse error at byte " + std::to_string(byte) +
+                                   ": a byte that is not JSON here (a UTF-8 byte-order mark, EF BB BF, may stand only "
+                                   "once, at the start of the file)");
+}
+
 enum class Match { kExact, kStart };
 
 struct LoaderCase {
@@ -121,6 +148,63 @@ const LoaderCase kCases[] = {
      zeroInside(14), Match::kExact},
     {"zero_byte_inside_a_text", zeroBetween("{\"drawing\": 1, \"objects\": [], \"a", "\": 1}"),
      DrawingFileStatus::kNotJson, zeroInside(32), Match::kExact},
+    // Nesting: the document's own object is level 1; 1000 levels are read, 1001 refused, in
+    // every kind of field, whichever way it is read (a value, or elements of an array).
+    {"drawing_object_nested_to_the_limit", "{\"drawing\": " + objects(999) + ", \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, message("\"drawing\"", "must be 1, the format version this host reads"),
+     Match::kExact},
+    {"drawing_object_nested_past_the_limit", "{\"drawing\": " + objects(1000) + ", \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, tooDeep("\"drawing\", \"a\""), Match::kExact},
+    {"drawing_array_nested_to_the_limit", "{\"drawing\": " + arrays(999) + ", \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, message("the document", "the field \"drawing\" is missing"), Match::kExact},
+    {"drawing_array_nested_past_the_limit", "{\"drawing\": " + arrays(1000) + ", \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, tooDeep("\"drawing\"[0]"), Match::kExact},
+    {"unknown_top_level_field_nested_to_the_limit", "{\"drawing\": 1, \"objects\": [], \"layers\": " + arrays(999) + "}",
+     DrawingFileStatus::kBadDrawing, message("the document", "unknown field \"layers\""), Match::kExact},
+    {"unknown_top_level_field_nested_past_the_limit",
+     "{\"drawing\": 1, \"objects\": [], \"layers\": " + arrays(1000) + "}", DrawingFileStatus::kBadDrawing,
+     tooDeep("\"layers\"[0]"), Match::kExact},
+    {"unknown_object_field_nested_to_the_limit",
+     drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"layers\": " + arrays(997) + "}"),
+     DrawingFileStatus::kBadDrawing, message("objects[0]", "unknown field \"layers\""), Match::kExact},
+    {"unknown_object_field_nested_past_the_limit",
+     drawingWith("{\"handle\": \"1F\", \"class\": \"OxDbLine\", \"layers\": " + objects(998) + "}"),
+     DrawingFileStatus::kBadDrawing, tooDeep("objects[0] (handle 1F), \"layers\""), Match::kExact},
+    // The handle names the object only when it came before the fault: reading stops there.
+    {"nested_past_the_limit_before_the_handle",
+     drawingWith("{\"class\": \"OxDbLine\", \"layers\": " + arrays(998) + ", \"handle\": \"1F\"}"),
+     DrawingFileStatus::kBadDrawing, tooDeep("objects[0], \"layers\""), Match::kExact},
+    {"extended_data_value_nested_to_the_limit", lineWithValue(arrays(995)), DrawingFileStatus::kBadDrawing,
+     message("objects[0] (handle 1F), \"extendedData\"[1]", "the value of code 1000 must be a text without zero characters"),
+     Match::kExact},
+    {"extended_data_value_nested_past_the_limit", lineWithValue(arrays(996)), DrawingFileStatus::kBadDrawing,
+     tooDeep("objects[0] (handle 1F), \"extendedData\""), Match::kExact},
+    {"extended_data_value_nested_far_past_the_limit", lineWithValue(objects(50000)), DrawingFileStatus::kBadDrawing,
+     tooDeep("objects[0] (handle 1F), \"extendedData\""), Match::kExact},
+    {"application_nested_past_the_limit",
+     "{\"drawing\": 1, \"registeredApplications\": [" + arrays(999) + "], \"objects\": []}",
+     DrawingFileStatus::kBadDrawing, tooDeep("\"registeredApplications\"[0]"), Match::kExact},
+    {"document_array_nested_to_the_limit", arrays(1000), DrawingFileStatus::kBadDrawing,
+     message("the document", "must be a JSON object"), Match::kExact},
+    {"document_array_nested_past_the_limit", arrays(1001), DrawingFileStatus::kBadDrawing, tooDeep("the document[0]"),
+     Match::kExact},
+    // The first fault in file order: a text that is not JSON before the nesting, or after it.
+    {"not_json_before_nesting_past_the_limit",
+     "{\"drawing\": 1, \"objects\": [{\"handle\": x}, " + arrays(1000) + "]}", DrawingFileStatus::kNotJson,
+     message("not JSON", ""), Match::kStart},
+    {"nesting_past_the_limit_before_what_is_not_json",
+     "{\"drawing\": 1, \"objects\": [" + arrays(1000) + ", {\"handle\": x}]}", DrawingFileStatus::kBadDrawing,
+     tooDeep("objects[0]"), Match::kExact},
+    // A UTF-8 byte-order mark before the document is read past; anywhere else it is no JSON.
+    {"control_byte_order_mark", "\xEF\xBB\xBF" + kEmpty, DrawingFileStatus::kOk, "", Match::kExact},
+    {"byte_order_mark_then_white_space", "\xEF\xBB\xBF \n" + kEmpty, DrawingFileStatus::kOk, "", Match::kExact},
+    {"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + kEmpty, DrawingFileStatus::kNotJson,
+     misplacedMark(5), Match::kExact},
+    {"byte_order_mark_after_white_space", " \xEF\xBB\xBF" + kEmpty, DrawingFileStatus::kNotJson, misplacedMark(3),
+     Match::kExact},
+    {"half_a_byte_order_mark", "\xEF\xBB" + kEmpty, DrawingFileStatus::kNotJson, misplacedMark(2), Match::kExact},
+    {"byte_order_mark_alone", "\xEF\xBB\xBF", DrawingFileStatus::kNotJson,
+     message("not JSON", "parse error at byte 4: the text holds no JSON value"), Match::kExact},
     {"cut_short", "{\"drawing\": 1, \"objects\": [", DrawingFileStatus::kNotJson, message("not JSON", ""),
      Match::kStart},
     {"empty", "", DrawingFileStatus::kNotJson, message("not JSON", ""), Match::kStart},

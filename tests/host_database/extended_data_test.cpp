@@ -9,6 +9,7 @@
 
 #include "db_test_support.h"
 #include "host/database.h"
+#include "host_controls/controls.h"
 #include "testing/allocation_hook.h"
 #include "testing/failure_context.h"
 
@@ -290,6 +291,21 @@ TEST_F(XdataTest, ReadOutOfMemoryGivesNullAndLeaksNothing) {
     EXPECT_FALSE(oxdbExtendedDataOutOfMemory());
 }
 #endif
+
+// The test control: a copy that has data to make fails as for want of memory; one that has none
+// is no data, failing or not.
+TEST_F(XdataTest, InjectedCopyFailureReadsAsOutOfMemory) {
+    set(build(1001, "A", 1000, "t1"));
+    oxdbSetExtendedDataCopyFailure(line, true);
+    EXPECT_EQ(line->extendedData("A"), nullptr);
+    EXPECT_TRUE(oxdbExtendedDataOutOfMemory());
+    EXPECT_EQ(line->extendedData("B"), nullptr);
+    EXPECT_FALSE(oxdbExtendedDataOutOfMemory());
+    oxdbSetExtendedDataCopyFailure(line, false);
+    const OwnedList copy(line->extendedData("A"));
+    EXPECT_NE(copy, nullptr);
+    EXPECT_FALSE(oxdbExtendedDataOutOfMemory());
+}
 
 #if ORMA_HOOK_REACHES_HOST
 // Every call answers anew: a null for want of data after one for want of memory is no data.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -210,6 +211,45 @@ TEST(HeapBadFrees, AreRefusedCountedAndHarmless) {
     std::free(plain);
 }
 
+// A block given back already is refused and counted, whatever its size: one cut from a slab, or
+// one taken from the system on its own, which the C library maps apart from its heap from about
+// 128 KiB on and unmaps when it is given back, so that nothing may be read in front of it again.
+struct SecondFreeCase {
+    const char* name;
+    std::uint32_t size;
+};
+
+std::ostream& operator<<(std::ostream& out, const SecondFreeCase& c) { return out << c.name; }
+
+const SecondFreeCase kSecondFrees[] = {
+    {"smallest_class", 8},        {"largest_class", 256},         {"first_large", 257},
+    {"large", 5000},              {"mapped_apart", 200000},        {"a_mebibyte", 1048576},
+};
+
+class HeapSecondFree : public ::testing::TestWithParam<SecondFreeCase> {};
+
+TEST_P(HeapSecondFree, IsRefusedAndCountedOnce) {
+    OxHeap heap("TestHeap");
+    void* block = heap.allocMem(GetParam().size);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5A, GetParam().size);
+    EXPECT_EQ(heap.freeMem(block), 0);
+    EXPECT_EQ(heap.freeMem(block), -1);
+    const OxHeap::Stats s = heap.stats();
+    EXPECT_EQ(s.frees, 1);
+    EXPECT_EQ(s.badFrees, 1);
+    EXPECT_EQ(s.liveBlocks, 0);
+    EXPECT_EQ(s.liveBytes, 0);
+    // The heap is whole after it: a block of the same size comes and goes again.
+    void* again = heap.allocMem(GetParam().size);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(heap.freeMem(again), 0);
+    EXPECT_EQ(heap.stats().badFrees, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HeapSecondFree, ::testing::ValuesIn(kSecondFrees),
+                         [](const ::testing::TestParamInfo<SecondFreeCase>& info) { return std::string(info.param.name); });
+
 TEST(HeapThreads, ManyThreadsAllocatingAndFreeingEndWithNothingLive) {
     OxHeap heap("TestHeap");
     constexpr int kThreads = 8;
@@ -219,7 +259,9 @@ TEST(HeapThreads, ManyThreadsAllocatingAndFreeingEndWithNothingLive) {
         threads.emplace_back([&heap, t] {
             std::vector<void*> held;
             for (int i = 0; i < kRounds; ++i) {
-                const auto size = static_cast<std::uint32_t>((t * 31 + i) % 200);
+                // Blocks of the size classes and larger ones, so that threads add slabs and
+                // large blocks to the heap's tables at the same time.
+                const auto size = static_cast<std::uint32_t>((t * 31 + i) % 600);
                 void* block = heap.allocMem(size);
                 if (block == nullptr) continue;
                 std::memset(block, t, size);

@@ -59,6 +59,8 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
+#if defined(_WIN32)
+/// One argument of a Windows command line, in double quotes.
 std::string quoted(const std::string& argument) {
     std::string out = "\"";
     for (const char c : argument) {
@@ -67,6 +69,7 @@ std::string quoted(const std::string& argument) {
     }
     return out + "\"";
 }
+#endif
 
 // Starts a program of the build machine; its process (a HANDLE, or the pid).
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments, void*& process, int& pid) {

@@ -9,10 +9,12 @@
 
 #include "host/database.h"
 #include "host/runtime.h"
+#include "host_controls/controls.h"
 #include "shell/api_version.h"
 #include "shell/entry.h"
 #include "module/hyperlink_pe.h"
 #include "entity_hyperlinks/hyperlink_pe_impl.h"
+#include "testing/allocation_hook.h"
 #include "testing/cases/module_cases.h"
 #include "testing/failure_context.h"
 
@@ -184,6 +186,142 @@ TEST_F(ModuleFrame, LoadLooksTheLinkerUpAgainBeforeTheSecondCall) {
     EXPECT_EQ(filed, second);
     delete second;
     delete first;
+}
+
+OxRxObject* attachedExtension() {
+    OxRxClass* cls = OxDbEntityHyperlinkPE::desc();
+    return cls != nullptr ? OxDbObject::desc()->getX(cls) : nullptr;
+}
+
+// A linker that says it is of another class: one the module must not take for a linker. What
+// it received shows whether the module called it all the same.
+class LinkerInDisguise : public OxRxDynamicLinker {
+public:
+    OxRxClass* isA() const override { return OxRxDictionary::desc(); }
+};
+
+// A dictionary that says it is of another class, holding a service under the module's name.
+class DictionaryInDisguise : public OxRxDictionary {
+public:
+    OxRxClass* isA() const override { return OxRxService::desc(); }
+};
+
+enum class Filed { kHosts, kNothing, kInDisguise };
+
+// What the registry holds under a key during a load or an unload, and what the module made of it.
+struct RegistryCase {
+    const char* name;
+    Filed filed;
+};
+
+std::ostream& operator<<(std::ostream& out, const RegistryCase& c) { return out << c.name; }
+
+const RegistryCase kRegistryCases[] = {
+    {"the_hosts_own", Filed::kHosts},
+    {"nothing", Filed::kNothing},
+    {"an_object_of_another_class", Filed::kInDisguise},
+};
+
+std::string registryCaseName(const ::testing::TestParamInfo<RegistryCase>& info) { return info.param.name; }
+
+// Files `object` under `key` (takes the entry out for null); what was filed there before.
+OxRxObject* fileInRegistry(const char* key, OxRxObject* object) {
+    return object != nullptr ? oxrxSysRegistry()->atPut(key, object) : oxrxSysRegistry()->remove(key);
+}
+
+class LoadWithLinker : public ModuleFrame, public ::testing::WithParamInterface<RegistryCase> {};
+
+// Load passes its handle to the linker's two application calls, in their order, and only when
+// a linker is filed; everything else it registers whatever is filed.
+TEST_P(LoadWithLinker, CallsOnlyALinkerAndRegistersAllTheSame) {
+    auto* hosts = static_cast<OxRxDynamicLinker*>(oxrxSysRegistry()->lookup("DynamicLinker"));
+    ASSERT_NE(hosts, nullptr);
+    oxrxClearApplicationCalls(hosts);
+    LinkerInDisguise* disguise = GetParam().filed == Filed::kInDisguise ? new LinkerInDisguise : nullptr;
+    if (GetParam().filed != Filed::kHosts) {
+        ASSERT_EQ(fileInRegistry("DynamicLinker", disguise), hosts);
+    }
+
+    EXPECT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    EXPECT_NE(registeredClass(), nullptr);
+    EXPECT_NE(registeredService(), nullptr);
+    EXPECT_NE(attachedExtension(), nullptr);
+    if (disguise != nullptr) {
+        EXPECT_STREQ(oxrxApplicationCalls(disguise), "") << "an object that is not a linker was called as one";
+    }
+    EXPECT_STREQ(oxrxApplicationCalls(hosts), GetParam().filed == Filed::kHosts ? "UD" : "");
+
+    if (GetParam().filed != Filed::kHosts) {
+        EXPECT_EQ(fileInRegistry("DynamicLinker", hosts), disguise);
+    }
+    delete disguise;
+}
+
+INSTANTIATE_TEST_SUITE_P(Filed, LoadWithLinker, ::testing::ValuesIn(kRegistryCases), registryCaseName);
+
+class UnloadWithServiceDictionary : public ModuleFrame, public ::testing::WithParamInterface<RegistryCase> {};
+
+// Unload takes the service out of the service dictionary only, and unloads the rest whatever is
+// filed there.
+TEST_P(UnloadWithServiceDictionary, TakesTheServiceOutOfADictionaryOnly) {
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    auto* hosts = static_cast<OxRxDictionary*>(oxrxSysRegistry()->lookup("ServiceDictionary"));
+    ASSERT_NE(hosts, nullptr);
+    ASSERT_NE(hosts->lookup("OrmaHyperlinks"), nullptr);
+    DictionaryInDisguise* disguise = nullptr;
+    if (GetParam().filed == Filed::kInDisguise) {
+        disguise = new DictionaryInDisguise;
+        ASSERT_EQ(disguise->atPut("OrmaHyperlinks", new OxRxService("OrmaHyperlinks")), nullptr);
+    }
+    if (GetParam().filed != Filed::kHosts) {
+        ASSERT_EQ(fileInRegistry("ServiceDictionary", disguise), hosts);
+    }
+
+    EXPECT_EQ(oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr), 0);
+    EXPECT_EQ(registeredClass(), nullptr);
+    EXPECT_EQ(OxDbObject::desc()->numExtensions(), 0);
+    if (disguise != nullptr) {
+        EXPECT_NE(disguise->lookup("OrmaHyperlinks"), nullptr) << "an object that is not a dictionary was used as one";
+    }
+    const bool taken = GetParam().filed == Filed::kHosts;
+    EXPECT_EQ(hosts->lookup("OrmaHyperlinks") == nullptr, taken);
+
+    if (GetParam().filed != Filed::kHosts) {
+        EXPECT_EQ(fileInRegistry("ServiceDictionary", hosts), disguise);
+        delete hosts->remove("OrmaHyperlinks");
+    }
+    delete disguise;
+}
+
+INSTANTIATE_TEST_SUITE_P(Filed, UnloadWithServiceDictionary, ::testing::ValuesIn(kRegistryCases), registryCaseName);
+
+// Every allocation of a load failed in turn (the host's too where the hook reaches them): load
+// returns 0 every time, and where the extension object could not be had, nothing is attached
+// while the class and the service are registered.
+TEST_F(ModuleFrame, LoadWithoutMemoryForTheExtensionAttachesNothingAndRegistersTheRest) {
+    // One load first with nothing failed: what the host sets up on its first use is not the load's.
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kInitAppMessage, nullptr), 0);
+    ASSERT_EQ(oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr), 0);
+    int unattached = 0;
+    for (std::int64_t nth = 1;; ++nth) {
+        ASSERT_LT(nth, 1000) << "the load never completed";
+        const FailureContext context("failing allocation " + std::to_string(nth));
+        AllocationHook::failAllocation(nth);
+        const int result = oxrxEntryPoint(OxRx::kInitAppMessage, nullptr);
+        const bool reached = AllocationHook::callsSinceInjection() >= nth;
+        AllocationHook::failAllocation(0);
+        EXPECT_EQ(result, 0);
+        if (registeredClass() != nullptr && attachedExtension() == nullptr) {
+            ++unattached;
+            EXPECT_EQ(OxDbObject::desc()->numExtensions(), 0) << "something was attached";
+            EXPECT_NE(registeredService(), nullptr) << "the service goes with the extension";
+        }
+        ASSERT_EQ(oxrxEntryPoint(OxRx::kUnloadAppMessage, nullptr), 0);
+        ASSERT_EQ(registeredClass(), nullptr);
+        ASSERT_EQ(registeredService(), nullptr);
+        if (!reached) break;
+    }
+    EXPECT_GE(unattached, 1) << "no failure left the extension unattached";
 }
 
 TEST_F(ModuleFrame, RepeatedLoadMessageKeepsTheOneExtension) {

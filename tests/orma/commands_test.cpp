@@ -311,7 +311,9 @@ struct UsageCase {
 
 std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
     out << c.name << ": orma";
-    for (const std::string& a : c.arguments) out << " " << a;
+    // An argument of many kilobytes is named by its start and size, so that test names stay short.
+    for (const std::string& a : c.arguments)
+        out << " " << (a.size() <= 60 ? a : a.substr(0, 20) + "... (" + std::to_string(a.size()) + " bytes)");
     return out;
 }
 
@@ -394,7 +396,33 @@ const UsageCase kUsageCases[] = {
     {"replace_unknown_field", {"replace", "FILE", "--from", "x", "--to", "y", "--field", "title"},
      "orma: --field title: the field is name, description, sub-location or all\n"},
     {"replace_bad_expression", {"replace", "FILE", "--from", "(x", "--to", "y", "--regex"},
-     "orma: --from is not an ECMAScript regular expression: Mismatched '(' and ')' in regular expression\n"},
+     "orma: --from: not a regular expression orma can use: the group ( is not closed with ) at character 1\n"},
+    {"replace_back_reference", {"replace", "FILE", "--from", "(x)\\1", "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: back-references such as \\1 are not supported at "
+     "character 4\n"},
+    {"replace_look_ahead", {"replace", "FILE", "--from", "x(?=y)", "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: look-ahead, (?= and (?!, is not supported at character 2\n"},
+    {"replace_named_group", {"replace", "FILE", "--from", "(?<n>x)", "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: named groups, (?<name>...), are not supported: use a group "
+     "(...) and its number at character 1\n"},
+    {"replace_nested_too_deep", {"replace", "FILE", "--from", std::string(1001, '(') + std::string(1001, ')'), "--to",
+                                 "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: groups are nested more than 1000 levels deep at character "
+     "1001\n"},
+#if !defined(_WIN32)
+    // 17,000 nested groups: a 34 KB argument, more than a Windows command line holds (32,767
+    // characters).
+    {"replace_nested_17000_levels", {"replace", "FILE", "--from", std::string(17000, '(') + std::string(17000, ')'),
+                                     "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: groups are nested more than 1000 levels deep at character "
+     "1001\n"},
+#endif
+    {"replace_expression_too_large", {"replace", "FILE", "--from", "x{1000}y{1000}z{99000}", "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: the expression is too large: it would compile to 101003 "
+     "steps, more than 100000 (counted repetitions {n,m} repeat what they hold)\n"},
+    // The construct the message quotes is shown as list shows texts.
+    {"replace_disguising_character_in_the_expression", {"replace", "FILE", "--from", "\\\u202e", "--to", "y", "--regex"},
+     "orma: --from: not a regular expression orma can use: unknown escape \\\\u{202e} at character 1\n"},
     {"replace_leaving_no_text", {"replace", "FILE", "--from", "ref-link", "--to="},
      "orma: the run would leave hyperlink 0 of object 12 without any text, and a hyperlink without text is not "
      "stored (orma remove takes a hyperlink away); FILE not written\n"},

@@ -3,6 +3,7 @@
 // and saved comes back with the same objects, handles, extended data and applications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -195,6 +196,22 @@ TEST_F(OrmaCliTest, LoadAndSaveKeepEverything) {
     EXPECT_FALSE(std::filesystem::exists(file + ".saving"));
 }
 
+// A drawing a Windows editor saved with a UTF-8 byte-order mark opens, and the next save writes
+// it without the mark.
+TEST_F(OrmaCliTest, AByteOrderMarkIsReadPastAndNotWrittenBack) {
+    const std::string original = readBytes(fixturePath("sample.json"));
+    const std::string file = writeScratch("marked.json", "\xEF\xBB\xBF" + original);
+    const ChildResult count = orma({"count", file, "--json"});
+    ASSERT_EQ(count.exitCode, 0) << describeRun(count);
+    EXPECT_EQ(document(count), document(orma({"count", fixturePath("sample.json"), "--json"})));
+    const ChildResult set = orma({"set", file, "13", "--link", "https://example.com/marked"});
+    ASSERT_EQ(set.exitCode, 0) << describeRun(set);
+    const std::string saved = readBytes(file);
+    EXPECT_NE(saved.rfind("{", 0), std::string::npos) << "the saved file starts with the document:\n" << saved;
+    EXPECT_EQ(saved.find("\xEF\xBB\xBF"), std::string::npos) << "no byte-order mark is written";
+    EXPECT_EQ(document(orma({"list", file, "13", "--json"}))["hyperlinks"][0]["name"], "https://example.com/marked");
+}
+
 TEST_F(OrmaCliTest, InfoCountsObjectsPerClass) {
     const std::string file = copyFixture("sample.json");
     const ChildResult run = orma({"info", file, "--json"});
@@ -266,7 +283,7 @@ const DemoSaveCase kDemoSaves[] = {
     {"new_file", {"--save", "NEW"}, 0, ""},
     {"existing_file", {"--save", "TARGET"}, 2, "exists; --force replaces it"},
     {"existing_file_forced", {"--save", "TARGET", "--force"}, 0, ""},
-    {"folder_that_does_not_exist", {"--save", "MISSING"}, 2, "no-such-folder"},
+    {"folder_that_does_not_exist", {"--save", "MISSING"}, 2, "cannot save there: the folder "},
     {"empty_name", {"--save", ""}, 2, "--save needs a file name"},
     {"empty_name_with_equals", {"--save="}, 2, "--save needs a file name"},
 };
@@ -292,6 +309,10 @@ TEST_P(DemoSave, SavesAllOrPrintsAndWritesNothing) {
     }
     EXPECT_EQ(run.out, "") << "nothing printed before the failure";
     EXPECT_NE(run.err.find(c.error), std::string::npos) << describeRun(run);
+    if (std::find(c.arguments.begin(), c.arguments.end(), "MISSING") != c.arguments.end()) {
+        EXPECT_NE(run.err.find("no-such-folder does not exist"), std::string::npos) << "the folder is named as missing\n"
+                                                                                   << run.err;
+    }
     EXPECT_EQ(readBytes(target), "{\"precious\": true}");
     EXPECT_FALSE(std::filesystem::exists(mScratch + "/no-such-folder"));
     EXPECT_FALSE(std::filesystem::exists(fresh));

@@ -274,8 +274,7 @@ TEST_F(EditCommand, ReplacePrintsEachChangeAndACount) {
     EXPECT_EQ(none.out, "no hyperlink matched; " + file + " not written\n");
 }
 
-// A regular expression recurses per character; a group repeated over a text as long as one
-// object may hold must not overflow the stack.
+// A group repeated over a text as long as one object may hold.
 TEST_F(EditCommand, ReplaceWithARegularExpressionOverALongText) {
     const std::string file = writeScratch(
         "long.json", "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": ["
@@ -285,6 +284,37 @@ TEST_F(EditCommand, ReplaceWithARegularExpressionOverALongText) {
     EXPECT_EQ(run.exitCode, 0) << describeRun(run).substr(0, 2000);
     EXPECT_EQ(document(run)["changed"], 1);
     EXPECT_EQ(json::parse(orma({"export", file}).out)[0]["name"], "short");
+}
+
+// Expressions that keep a backtracking matcher busy for longer than anyone waits, over names of
+// 8000 characters: each run ends with the usual answer, the drawing as it was and its lock
+// free for the next save.
+TEST_F(EditCommand, ReplaceWithAnyExpressionEndsAndLeavesTheLockFree) {
+    const std::string file = writeScratch(
+        "hard.json", "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": ["
+                     "{\"handle\": \"50\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"" +
+                         std::string(8000, 'a') + "\"]]},"
+                     "{\"handle\": \"51\", \"class\": \"OxDbLine\", \"extendedData\": [[1001, \"PE_URL\"], [1000, \"" +
+                         std::string(8000, 'x') + "\"]]}]}");
+    const std::string original = readBytes(file);
+    for (const char* expression : {"(a|a)*b", "(a|aa)*c", "(.*)*!x", "((a*)*)*b", "(x+x+)+y"}) {
+        const FailureContext context(expression);
+        const ChildResult run = orma({"replace", file, "--from", expression, "--to", "y", "--regex"});
+        EXPECT_EQ(run.exitCode, 1) << describeRun(run).substr(0, 2000);
+        EXPECT_EQ(run.out, "no hyperlink matched; " + file + " not written\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readBytes(file), original);
+        SaveOptions atOnce;
+        atOnce.waitSeconds = 0;
+        DrawingEdit next;
+        EXPECT_TRUE(next.begin(file, atOnce).ok()) << "the lock is free";
+    }
+    const ChildResult anchored = orma({"replace", file, "--from", "(a+)+$", "--to", "y", "--regex", "--dry-run", "--json"});
+    EXPECT_EQ(anchored.exitCode, 0) << describeRun(anchored).substr(0, 2000);
+    EXPECT_EQ(document(anchored)["changes"],
+              json::parse("[{\"handle\": \"50\", \"index\": 0, \"field\": \"name\", \"old\": \"" + std::string(8000, 'a') +
+                          "\", \"new\": \"y\"}]"));
+    EXPECT_EQ(readBytes(file), original);
 }
 
 TEST_F(EditCommand, ExportWritesEveryOwnHyperlinkOfEveryObjectThatIsNotErased) {

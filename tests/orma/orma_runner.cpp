@@ -23,13 +23,6 @@ std::string withUnixLineEnds(std::string text) {
     return out;
 }
 
-long processId() {
-#if defined(_WIN32)
-    return static_cast<long>(GetCurrentProcessId());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
 
 }  // namespace
 
@@ -54,7 +47,7 @@ void OrmaCliTest::SetUp() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    const fs::path folder = fs::temp_directory_path() / ("orma_cli_" + std::to_string(processId()) + "_" + name);
+    const fs::path folder = fs::temp_directory_path() / (perProcessName("orma_cli") + "_" + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     mScratch = folder.string();

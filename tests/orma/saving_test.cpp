@@ -545,6 +545,32 @@ std::vector<FileCase> fileCases() {
                              }
                          }
                      }});
+    // Links in a sticky folder anyone may write are followed as the kernel's rule of protected
+    // links has it, whatever its setting: another user's link to root's drawing is refused.
+    cases.push_back({"foreign_link_in_a_sticky_folder_is_not_followed", Needs::kRoot,
+                     [](Scene& scene) {
+                         const std::string sticky = scene.folder + "/sticky";
+                         fs::create_directory(sticky);
+                         fs::permissions(sticky, static_cast<fs::perms>(01777));
+                         fs::create_directory(scene.folder + "/private");
+                         fs::permissions(scene.folder + "/private", static_cast<fs::perms>(0700));
+                         scene.file = scene.folder + "/private/sample.json";
+                         fs::rename(scene.drawing, scene.file);
+                         scene.drawing = sticky + "/plan.json";
+                         fs::create_symlink(scene.file, scene.drawing);
+                         ASSERT_EQ(lchown(scene.drawing.c_str(), 65534, 65534), 0);
+                     },
+                     2, "not followed: a symbolic link in a sticky folder owned by another user", expectNotSaved});
+    cases.push_back({"another_users_left_temporary_is_kept", Needs::kRoot,
+                     [](Scene& scene) {
+                         const std::string name = temporaryFileName(nameOf(scene), 0x10f3ff380568);
+                         const std::string left = scene.folder + "/" + name;
+                         writeBytes(left, "someone else's\n");
+                         touchBy(left, -3600);
+                         ASSERT_EQ(chown(left.c_str(), 65534, 65534), 0);
+                         scene.keptTemporaries = {name};
+                     },
+                     0, "", expectSaved});
     // An ordinary user, in a folder anyone may write: a file the user may not write is refused;
     // one the user may write is saved with its mode, and becomes the user's.
     cases.push_back({"not_writable_for_an_ordinary_user_is_refused", Needs::kRoot, chmodTo(0644), 2,
@@ -558,6 +584,29 @@ std::vector<FileCase> fileCases() {
                          EXPECT_EQ(facts.st_mode & 07777, 0666u);
                      },
                      nullptr, true});
+    // Between ordinary users: nobody's save does not follow another user's link either.
+    cases.push_back({"foreign_link_between_ordinary_users_is_not_followed", Needs::kRoot,
+                     [](Scene& scene) {
+                         const std::string sticky = scene.folder + "/sticky";
+                         fs::create_directory(sticky);
+                         fs::permissions(sticky, static_cast<fs::perms>(01777));
+                         fs::permissions(scene.file, static_cast<fs::perms>(0666));
+                         scene.drawing = sticky + "/plan.json";
+                         fs::create_symlink(scene.file, scene.drawing);
+                         ASSERT_EQ(lchown(scene.drawing.c_str(), 65533, 65533), 0);
+                     },
+                     2, "not followed: a symbolic link in a sticky folder owned by another user", expectNotSaved,
+                     nullptr, true});
+    cases.push_back({"folder_an_ordinary_user_may_not_write_is_named", Needs::kRoot,
+                     [](Scene& scene) {
+                         const std::string folder = scene.folder + "/read-only";
+                         fs::create_directory(folder);
+                         scene.file = scene.drawing = folder + "/sample.json";
+                         fs::rename(scene.folder + "/sample.json", scene.file);
+                         fs::permissions(scene.file, static_cast<fs::perms>(0666));
+                         fs::permissions(folder, static_cast<fs::perms>(0555));
+                     },
+                     2, "cannot save there: this user may not write the folder ", expectNotSaved, nullptr, true});
 #endif
     return cases;
 }

@@ -56,6 +56,8 @@ const Links kOtherLinks = linksOf(cases::kSceneOtherLinks);
 const Links kTargetLinks = linksOf(cases::kSceneTargetLinks);
 const Links kCollectionLinks = linksOf(cases::kSceneCollectionLinks);
 const Link kAdded = linksOf({cases::kSceneAdded}).front();
+// A text of several kilobytes: every block that holds it is larger than the heaps' size classes.
+const Links kLongLinks = {{std::string(6000, 'L'), "", "", 0}};
 
 // The record the module's encoder writes for `links`.
 Items recordItems(const Links& links) {
@@ -86,6 +88,9 @@ public:
         collection.reset(createHyperlinkCollection());
         for (const Link& link : kCollectionLinks)
             collection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
+        longCollection.reset(createHyperlinkCollection());
+        for (const Link& link : kLongLinks)
+            longCollection->addTail(link.name.c_str(), link.description.c_str(), link.subLocation.c_str());
     }
 
     Items record(OxDbObjectId id) {
@@ -117,6 +122,7 @@ public:
     OxDbDatabase db;
     OxDbObjectId entity, definition, reference, other, target;
     std::unique_ptr<OxDbHyperlinkCollection> collection;
+    std::unique_ptr<OxDbHyperlinkCollection> longCollection;  // kLongLinks
 
 private:
     OxDbObjectId add(OxDbObject* object, const Links& links) {
@@ -160,6 +166,7 @@ struct Operation {
     std::function<void(Turn&)> prepare;
     std::function<void(Turn&)> act;
     std::function<void(Turn&, bool reached)> verify;
+    cases::SweptReach reaches;
 };
 
 // eOk with exactly the answer due, or eOutOfMemory after a failure that was met.
@@ -208,22 +215,23 @@ void expectHas(const Turn& run, bool reached) {
     }
 }
 
-// After a store W holds the collection exactly, or, when the store reports a failure, what it
-// held.
-void expectStored(Turn& run, bool reached) {
+// After a store of `collection`, which holds `given`, W holds it exactly, or, when the store
+// reports a failure, what it held.
+void expectStoredOf(Turn& run, bool reached, const OxDbHyperlinkCollection& collection, const Links& given) {
     const Items stored = Scene::recordOf(*run.object);  // W, still open for write
     if (!reached) {
         EXPECT_EQ(run.status, Orma::eOk);
     }
     expectStatus(run.status, reached);
     if (run.status == Orma::eOk) {
-        EXPECT_EQ(stored, recordItems(kCollectionLinks)) << "eOk for a record that is not the one given";
+        EXPECT_EQ(stored, recordItems(given)) << "eOk for a record that is not the one given";
     } else {
         EXPECT_EQ(stored, recordItems(kTargetLinks)) << "a failed store lost the old hyperlinks ("
                                                      << Orma::statusName(run.status) << ")";
     }
-    EXPECT_EQ(linksOf(&*run.scene.collection), kCollectionLinks) << "the store changed its collection";
+    EXPECT_EQ(linksOf(&collection), given) << "the store changed its collection";
 }
+void expectStored(Turn& run, bool reached) { expectStoredOf(run, reached, *run.scene.collection, kCollectionLinks); }
 
 // The add operations report nothing; what a caller that built a collection checks is what it
 // holds: the hyperlink whole in its place, or a collection as it was, or (when one of its texts
@@ -303,7 +311,7 @@ Operation operationOf(const cases::SweptOperation& row) {
     using cases::SweptAct;
     const bool set = row.subject == cases::SweptSubject::kSet;
     const Links due = linksOf(row.due);
-    Operation op{row.name, [&row](Turn& r) { prepareSubject(r, row.subject); }, nullptr, nullptr};
+    Operation op{row.name, [&row](Turn& r) { prepareSubject(r, row.subject); }, nullptr, nullptr, row.reaches};
     switch (row.act) {
     case SweptAct::kRead:
         op.act = [&row](Turn& r) { r.status = readSubject(r, row); };
@@ -360,10 +368,30 @@ Operation operationOf(const cases::SweptOperation& row) {
     return op;
 }
 
+// Swept here alone: a store and a read of a text of several kilobytes, whose blocks are larger
+// than the size classes, in the host's lists and in skHeap.
+Operation longTextOperation() {
+    Operation op;
+    op.name = "StoreThenReadLongText";
+    op.prepare = [](Turn& r) { r.object = r.scene.open(r.scene.target, OxDb::kForWrite); };
+    op.act = [](Turn& r) {
+        r.status = extension().setHyperlinkCollection(r.object, r.scene.longCollection.get());
+        r.readStatus = extension().getHyperlinkCollection(r.object, r.collection, false, false);
+    };
+    op.verify = [](Turn& r, bool reached) {
+        expectStoredOf(r, reached, *r.scene.longCollection, kLongLinks);
+        r.status = r.readStatus;
+        expectRead(r, Scene::recordOf(*r.object) == recordItems(kLongLinks) ? kLongLinks : kTargetLinks, reached);
+    };
+    op.reaches = cases::kReachesBoth;
+    return op;
+}
+
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> table = [] {
         std::vector<Operation> made;
         for (const cases::SweptOperation& row : cases::kSweptOperations) made.push_back(operationOf(row));
+        made.push_back(longTextOperation());
         return made;
     }();
     return table;
@@ -456,6 +484,10 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
             const bool reached = calls >= nth;
             operation.verify(run, reached);
             if (!reached) failurePoints = calls;
+            if (reached && sweep.allocator == Allocator::kSkHeap) {
+                EXPECT_GT(skHeap.stats().refusedAllocations, heapBefore.refusedAllocations)
+                    << "skHeap did not count the allocation it refused";
+            }
 
             delete run.collection;  // whole and deletable, whatever happened
             if (run.object != nullptr) {
@@ -482,6 +514,18 @@ TEST_P(AllocationFailure, EveryFailurePointEndsCleanly) {
         if (HasFailure()) break;
     }
     oxutSetPrintSink(previousSink, nullptr);
+    // Every allocator the operation takes blocks from had one failed at each of them: a sweep
+    // that met none failed nothing.
+    const unsigned inTheHost = operation.reaches & cases::kReachesOrdinaryInTheHost;
+    const unsigned reaches = operation.reaches | (ORMA_HOOK_REACHES_HOST && inTheHost ? cases::kReachesOrdinary : 0u);
+    const unsigned allocator = sweep.allocator == Allocator::kOrdinary ? cases::kReachesOrdinary : cases::kReachesSkHeap;
+    if (!HasFailure()) {
+        if ((reaches & allocator) != 0) {
+            EXPECT_GT(failurePoints, 0) << "no allocation of the operation was failed";
+        } else {
+            EXPECT_EQ(failurePoints, 0) << "the operation allocates where it was not expected to";
+        }
+    }
     RecordProperty("failurePoints", static_cast<int>(failurePoints));
     std::printf("[  SWEPT   ] %s: %lld failure points\n", nameOf(sweep).c_str(),
                 static_cast<long long>(failurePoints));

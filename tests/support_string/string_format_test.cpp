@@ -134,6 +134,23 @@ TEST_F(SkStringFormat, FormattingASharedStringGivesItABlockOfItsOwn) {
     EXPECT_EQ(allocations(), 2);
 }
 
+// A shared text longer than the scan's estimate is copied whole into the new block before the
+// write: the block is as large as the larger of the two, here the text's hundred characters
+// against the 32 foreseen for "%d".
+TEST_F(SkStringFormat, FormattingASharedTextLongerThanTheEstimateGivesABlockAsLongAsTheText) {
+    const std::string text(100, 'x');
+    SkString kept(text.c_str());
+    SkString s(kept);
+    s.assignFormatted("%d", 7);
+    EXPECT_STREQ(s.text(), "7");
+    EXPECT_EQ(s.data()->capacity, 100);
+    EXPECT_NE(s.data(), kept.data());
+    EXPECT_EQ(kept.text(), text);
+    EXPECT_EQ(kept.data()->refCount, 1);
+    EXPECT_EQ(allocations(), 2);
+    EXPECT_EQ(liveBytes(), 2 * blockBytes(100));
+}
+
 class SkStringLongOutput : public StringHeapTest,
                            public ::testing::WithParamInterface<LongOutputCase> {};
 

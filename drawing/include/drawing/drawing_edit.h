@@ -66,8 +66,9 @@ DrawingFileResult saveDrawingFile(const OxDbDatabase& database, const std::strin
 
 /// Writes `text` as the file at `path` (a file that is not a drawing, such as a cache that
 /// goes with drawings), whether or not there is one yet, under that file's writer lock and in
-/// the same steps as a drawing's save: the file is the old one or the new one, whole.
-/// kCannotSave, kBusy, kSavedNotDurable and kOutOfMemory as for saveDrawingFile.
+/// the same steps and rules as a drawing's save: the file is the old one or the new one, whole.
+/// kCannotSave, kBusy, kSavedNotDurable and kOutOfMemory as for saveDrawingFile. saveFile()
+/// (save_file.h) is the same save with statuses of its own and files it must not replace.
 DrawingFileResult saveTextFile(const std::string& text, const std::string& path,
                                const SaveOptions& options = SaveOptions());
 

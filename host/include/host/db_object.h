@@ -48,8 +48,9 @@ public:
 
     /// A fresh copy of the object's extended data for `appName`, starting with its 1001 item;
     /// null when the object holds none for it, when it is not open, or when memory runs out
-    /// (oxdbExtendedDataOutOfMemory tells the last apart). A null `appName` copies the data of
-    /// every application, in order. The caller releases the copy with oxutRelRb.
+    /// (oxdbExtendedDataOutOfMemory, this host's own, tells the last apart). A null `appName`
+    /// copies the data of every application, in order. The caller releases the copy with
+    /// oxutRelRb.
     ResultBuffer* extendedData(const char* appName) const;
     /// For each 1001 item in `list`, replaces that application's data by the items that follow
     /// it up to the next 1001 item; a 1001 item alone removes it. Needs write (eNotOpenForWrite),
@@ -73,7 +74,12 @@ private:
 /// Whether the latest OxDbObject::extendedData call on this thread returned null because memory
 /// ran out, rather than because there was nothing to copy. Every extendedData call sets the
 /// answer anew, so a caller asks right after the call whose null it must tell apart.
-OXHOST_API bool oxdbExtendedDataOutOfMemory();
+///
+/// This host's own: a host need not have it, so a module must not import it, or it would not
+/// load in a host without it. A module looks it up at run time by this plain name, the same in
+/// every C++ ABI, in the image that exports the host's functions, and does without it when the
+/// look-up finds nothing. Host programs, which run on this host only, call it directly.
+extern "C" OXHOST_API bool oxdbExtendedDataOutOfMemory();
 
 /// The entities of a drawing: things that are drawn.
 class OXHOST_API OxDbEntity : public OxDbObject {

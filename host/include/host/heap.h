@@ -9,8 +9,9 @@
 // Memory: blocks of up to 256 bytes come from slabs the heap takes from the system, in size
 // classes 16 bytes apart; a freed one waits on its class's free list for the next allocMem of
 // that class, so a heap holds at most the memory its live blocks once needed together.
-// Larger blocks come from the system and go back to it when freed. Destruction gives
-// everything back.
+// Larger blocks come from the system and go back to it when freed. The heap keeps tables of
+// its slabs and of its live large blocks, so it knows a block of its own by its address alone.
+// Destruction gives everything back.
 #pragma once
 
 #include <cstdint>
@@ -39,16 +40,15 @@ public:
     /// cannot be had or a failure was injected. A size of 0 gives a valid, distinct block.
     void* allocMem(std::uint32_t size);
     /// Gives back a block that allocMem of this heap returned: 0. A null block, a block of
-    /// another heap or a block given back already: -1, nothing is freed, badFrees counts it.
-    /// Blocks are recognised by a stamp in the header in front of them, cleared when they are
-    /// given back, so any other pointer passed here must have a header's worth of readable
-    /// memory in front of it (as blocks of the ordinary allocator and stack objects do).
+    /// another heap, any other pointer, or a block given back already, large or small: -1,
+    /// nothing is freed, badFrees counts it. Any pointer may be passed: the heap reads memory
+    /// only inside its own slabs, where a stamp in front of each block tells a live one.
     int freeMem(void* block);
 
     const char* name() const;
     Stats stats() const;
     /// Bytes the heap holds from the system: its slabs, whatever of them is in use, and its
-    /// large blocks.
+    /// large blocks (the tables by which it knows them aside).
     std::int64_t heldBytes() const;
 
     struct Impl;

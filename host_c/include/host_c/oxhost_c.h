@@ -104,6 +104,8 @@ OXHOST_C_API bool oxcLinkerAllowUnload(OxcObject* linker, void* appHandle);
 OXHOST_C_API bool oxcLinkerDeclareDrawingAware(OxcObject* linker, void* appHandle);
 OXHOST_C_API bool oxcLinkerUnloadAllowed(const OxcObject* linker, const char* path);
 OXHOST_C_API bool oxcLinkerDrawingAware(const OxcObject* linker, const char* path);
+OXHOST_C_API const char* oxcLinkerApplicationCalls(const OxcObject* linker);
+OXHOST_C_API void oxcLinkerClearApplicationCalls(OxcObject* linker);
 
 /* --- Heaps (host/heap.h) --------------------------------------------------------------------- */
 typedef struct OxcHeapStats {
@@ -164,6 +166,7 @@ OXHOST_C_API int32_t oxcObjectExtendedDataBytes(const OxcObject* object);
 OXHOST_C_API bool oxcExtendedDataOutOfMemory(void);
 OXHOST_C_API void oxcObjectSetOpenFailure(OxcObject* object, OxcStatus status);
 OXHOST_C_API void oxcObjectSetCloseFailure(OxcObject* object, OxcStatus status);
+OXHOST_C_API void oxcObjectSetExtendedDataCopyFailure(OxcObject* object, bool failing);
 OXHOST_C_API void oxcObjectOpenStats(const OxcObject* object, OxcOpenStats* stats);
 OXHOST_C_API OxcObjectId oxcBlockReferenceBlockTableRecord(const OxcObject* reference);
 OXHOST_C_API OxcStatus oxcBlockReferenceSetBlockTableRecord(OxcObject* reference, OxcObjectId id);

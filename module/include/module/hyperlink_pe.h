@@ -16,11 +16,13 @@
 // them; objects the extension opens itself are closed before it returns.
 // Completeness: a read or count that returns eOk gave every hyperlink the records hold, each
 // with all its texts; a store that returns eOk stored every text of every hyperlink given. Any
-// allocation that fails on the way, the host's copies of extended data included, is reported
-// as eOutOfMemory; a read's collection then holds the hyperlinks found before the failure,
-// whole and in order, and a store leaves the object's old hyperlinks in place. The collection's
-// add operations report nothing: a caller that builds a collection to store checks that it
-// holds every hyperlink and text it added.
+// allocation that fails on the way is reported as eOutOfMemory, and so is a copy of extended
+// data the host could not make, where the host tells that apart from an object without data
+// (a host that does not answers both with a null copy, which reads as no data); a read's
+// collection then holds the hyperlinks found before the failure, whole and in order, and a
+// store leaves the object's old hyperlinks in place. The collection's add operations report
+// nothing: a caller that builds a collection to store checks that it holds every hyperlink and
+// text it added.
 // Flags: `oneOnly` stops a read at the first hyperlink found; `ignoreBlockDef` keeps a read
 // from following a block reference into its block definition.
 // Threads: every operation runs on the caller's thread and keeps no state between calls.

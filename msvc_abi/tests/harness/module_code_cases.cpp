@@ -8,6 +8,7 @@
 
 #include "checks.h"
 #include "child_process.h"
+#include "entity_hyperlinks/extended_data_report.h"
 #include "entity_hyperlinks/record.h"
 #include "host_controls/controls.h"
 #include "hyperlink/collection_impl.h"
@@ -79,6 +80,14 @@ void runCodecCases(Checks& checks) {
     checks.expectStatus(decodeHyperlinkRecord(nullptr, collection, false, 3), Orma::eOk, "decoding status");
     expectLinks(checks, collection, {{"before", "", "", 0}}, "hyperlinks");
     delete collection;
+    // What tells a null list for want of memory from one for want of data: the stand-in's report,
+    // which the module finds by name in the host's face of this ABI when its state is set up.
+    checks.startCase("the_hosts_report_of_failed_copies_is_found_in_its_face");
+    checks.expect(hostReportsFailedCopies(), "found when the module's state was set up");
+    forgetExtendedDataReport();
+    checks.expect(!hostReportsFailedCopies(), "forgotten");
+    findExtendedDataReport();
+    checks.expect(hostReportsFailedCopies(), "found again");
 }
 
 // --- The string -----------------------------------------------------------------------------------

@@ -1,14 +1,16 @@
-// The host stand-in's test controls: failures injected into opens, closes and heap
-// allocations, the counts of an object's opens and closes, and heaps found by name. The host
-// library carries them, but no installed header declares them and no real host has them: only
-// tests and benchmarks build against this header (the target oxhost_controls).
-// Threads: as the object or heap they are given: an object on its database's thread, a heap
-// from any thread.
+// The host stand-in's test controls: failures injected into opens, closes, copies of extended
+// data and heap allocations, the counts of an object's opens and closes, the application calls
+// a linker received, and heaps found by name. The host library carries them, but no installed
+// header declares them and no real host has them: only tests and benchmarks build against this
+// header (the target oxhost_controls).
+// Threads: as the object, linker or heap they are given: an object on its database's thread, a
+// linker on the host's main thread, a heap from any thread.
 #pragma once
 
 #include <cstdint>
 
 #include "host/db_object.h"
+#include "host/dynamic_linker.h"
 #include "host/export.h"
 #include "host/heap.h"
 #include "host/status.h"
@@ -30,6 +32,17 @@ OXHOST_API void oxdbSetOpenFailure(OxDbObject* object, Orma::ErrorStatus status)
 OXHOST_API void oxdbSetCloseFailure(OxDbObject* object, Orma::ErrorStatus status);
 /// The counts of `object`'s opens and closes so far.
 OXHOST_API OxDbOpenStats oxdbOpenStats(const OxDbObject* object);
+/// While `failing`, every OxDbObject::extendedData call on `object` that has data to copy fails
+/// as when memory runs out: it returns null, and oxdbExtendedDataOutOfMemory then answers true.
+OXHOST_API void oxdbSetExtendedDataCopyFailure(OxDbObject* object, bool failing);
+
+/// The application calls `linker` received (allowUnload and declareDrawingAware, whatever handle
+/// they were given), oldest first: a letter each, 'U' for allowUnload and 'D' for
+/// declareDrawingAware, so "UD" for a load that made both in that order; the latest 15 are
+/// kept. Valid until the linker's next application call.
+OXHOST_API const char* oxrxApplicationCalls(const OxRxDynamicLinker* linker);
+/// Forgets the application calls `linker` received.
+OXHOST_API void oxrxClearApplicationCalls(OxRxDynamicLinker* linker);
 
 /// Makes the `nth` allocMem call of `heap` from now fail (1 is the next call); with
 /// `andAllAfter`, that call and every later one fail. 0 ends injection.

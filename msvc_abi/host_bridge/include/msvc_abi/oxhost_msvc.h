@@ -8,7 +8,9 @@
 
 #include "host_c/oxhost_c.h"
 
-#if defined(OXHOST_BUILDING)
+#if defined(OXHOST_EXPORTS_LISTED)
+#define OXHOST_MSVC_API
+#elif defined(OXHOST_BUILDING)
 #define OXHOST_MSVC_API __declspec(dllexport)
 #else
 #define OXHOST_MSVC_API __declspec(dllimport)

@@ -48,6 +48,17 @@ enum class SweptAct {
 /// operation, closed after it) or the set E, R, O.
 enum class SweptSubject { kNone, kEntity, kReference, kSet };
 
+/// The allocators an operation takes blocks from, so that its sweeps there meet failures: the
+/// ordinary one with blocks of the module's own, or with the host's only (which a sweep fails
+/// where its hook reaches the host's allocations), and skHeap.
+enum SweptReach : unsigned {
+    kReachesNeither = 0,
+    kReachesOrdinary = 1,
+    kReachesSkHeap = 2,
+    kReachesBoth = 3,
+    kReachesOrdinaryInTheHost = 4,
+};
+
 struct SweptOperation {
     const char* name;
     SweptAct act;
@@ -60,6 +71,7 @@ struct SweptOperation {
     /// kDisplay: the hyperlink shown, and the display text due.
     LinkRow shown;
     const char* display;
+    SweptReach reaches = kReachesBoth;
 };
 
 inline const SweptOperation kSweptOperations[] = {
@@ -71,14 +83,19 @@ inline const SweptOperation kSweptOperations[] = {
     {"CountSet", SweptAct::kCount, SweptSubject::kSet, false, kSceneSetRead, 0, {"", "", "", 0}, nullptr},
     {"HasObject", SweptAct::kHas, SweptSubject::kReference, false, kSceneReferenceRead, 0, {"", "", "", 0}, nullptr},
     {"HasSet", SweptAct::kHas, SweptSubject::kSet, false, kSceneSetRead, 0, {"", "", "", 0}, nullptr},
-    {"Store", SweptAct::kStore, SweptSubject::kNone, false, kSceneCollectionLinks, 0, {"", "", "", 0}, nullptr},
+    // The texts go into the host's lists; no block of the module's is made.
+    {"Store", SweptAct::kStore, SweptSubject::kNone, false, kSceneCollectionLinks, 0, {"", "", "", 0}, nullptr,
+     kReachesOrdinaryInTheHost},
     {"StoreThenRead", SweptAct::kStoreThenRead, SweptSubject::kNone, false, kSceneCollectionLinks, 0, {"", "", "", 0},
      nullptr},
     {"AddHead", SweptAct::kAddHead, SweptSubject::kNone, false, {}, 0, {"", "", "", 0}, nullptr},
     {"AddTail", SweptAct::kAddTail, SweptSubject::kNone, false, {}, 8, {"", "", "", 0}, nullptr},
     {"AddAt", SweptAct::kAddAt, SweptSubject::kNone, false, {}, 3, {"", "", "", 0}, nullptr},
-    {"DisplayFormatted", SweptAct::kDisplay, SweptSubject::kNone, false, {}, 0, {"name", "", "sub", 0}, "name - sub"},
-    {"DisplayShared", SweptAct::kDisplay, SweptSubject::kNone, false, {}, 0, {"name", "shown", "", 0}, "shown"},
+    // The display string's block, formatted; and none, the display string sharing the description's.
+    {"DisplayFormatted", SweptAct::kDisplay, SweptSubject::kNone, false, {}, 0, {"name", "", "sub", 0}, "name - sub",
+     kReachesSkHeap},
+    {"DisplayShared", SweptAct::kDisplay, SweptSubject::kNone, false, {}, 0, {"name", "shown", "", 0}, "shown",
+     kReachesNeither},
 };
 
 /// The allocator an injection fails in, and how.

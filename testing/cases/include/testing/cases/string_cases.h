@@ -164,6 +164,13 @@ struct SizeLetterCase {
     const char* text;
 };
 
+// The rows pass on purpose what the compiler's printf check refuses: size letters of the host's
+// runtime it does not know ('F', 'N', 'S' and 'C' forms) and arguments that do not fit the letter.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+#endif
 inline const SizeLetterCase kSizeLetterCases[] = {
     // Texts: narrow without a letter or with 'h', for 's' and 'S' alike; wide otherwise.
     {"F_on_a_narrow_text", [](SkString& s) { s.assignFormatted("[%Fs|%s]", "ab", "cd"); }, "[ab|cd]"},
@@ -197,6 +204,9 @@ inline const SizeLetterCase kSizeLetterCases[] = {
     {"h_prints_a_short", [](SkString& s) { s.assignFormatted("[%hd|%d]", 70000, 7); }, "[4464|7]"},
     {"width_before_a_size_letter", [](SkString& s) { s.assignFormatted("[%05ld|%*Li]", 42, 3, 7); }, "[00042|  7]"},
 };
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 /// The C runtime's own writer, the one the string ends in (support/runtime_format.h), on
 /// `format` and the arguments after it; its result.
