@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "report_page.h"
+#include "report_data.h"
 #include "report_page_assets.h"
 #include "testing/failure_context.h"
 
@@ -135,56 +136,12 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-const char kDataStart[] = "<script type=\"application/json\" id=\"report-data\">";
-
 // The page's data block as the page's script reads it, and the page without it.
-struct Data {
-    json value;
-    std::string block;
-    std::string rest;
-};
-
-Data dataOf(const std::string& page) {
-    Data data;
-    const std::size_t start = page.find(kDataStart);
-    if (start == std::string::npos) {
-        ADD_FAILURE() << "the page has no data block";
-        return data;
-    }
-    const std::size_t from = start + sizeof(kDataStart) - 1;
-    const std::size_t end = page.find("</script>", from);
-    data.block = page.substr(from, end - from);
-    data.rest = page.substr(0, from) + page.substr(end);
-    data.value = json::parse(data.block);
-    return data;
-}
-
-// The drawing of the row of `index`, as the page's script finds it: each drawing's rows follow
-// those of the drawing before.
-std::size_t drawingOf(const json& data, std::size_t index) {
-    std::size_t drawing = 0;
-    for (std::size_t rows = 0; drawing < data["drawings"].size(); ++drawing) {
-        rows += data["drawings"][drawing]["rows"].get<std::size_t>();
-        if (index < rows) break;
-    }
-    return drawing;
-}
-
-// What the row of `index` shows in a column, as the page's script reads it.
+using Data = ReportData;
+Data dataOf(const std::string& page) { return reportDataOf(page); }
+std::size_t drawingOf(const json& data, std::size_t index) { return reportDrawingOf(data, index); }
 std::string textAt(const json& data, std::size_t index, const std::string& column) {
-    const json& row = data["rows"][index];
-    const json& texts = data["drawings"][drawingOf(data, index)]["texts"];
-    if (column == "handle") return row[0];
-    if (column == "class") return texts[row[1].get<std::size_t>()];
-    if (column == "block") return texts[row[2].get<std::size_t>()];
-    if (column == "readFrom") return row[3] == 0 ? row[0] : row[3];
-    if (column == "name") return row[5];
-    if (column == "description") return row[6];
-    if (column == "display") return row[8] == 0 ? row[6] : row[8] == 1 ? row[5] : row[8];
-    if (column == "message") return row[10];
-    if (column == "href") return row[11] == 0 ? "" : row[11] == 1 ? row[5] : row[11];
-    ADD_FAILURE() << "no column " << column;
-    return "";
+    return reportText(data, index, column);
 }
 
 const char* const kHostileTexts[] = {
