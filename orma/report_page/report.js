@@ -248,6 +248,7 @@
   }
   window.addEventListener("scroll", schedule, { passive: true });
   window.addEventListener("resize", function () {
+    if (printing) return;  // the rows to print stay as they are
     // Rows take other heights at another width.
     drawnHeight = drawnRows = 0;
     removeRows();
