@@ -208,10 +208,9 @@
     // The spacer above stands for rows of other heights than the average: once it no longer
     // fits them (it would be negative, or it stands for no rows), it is set to what they would
     // take and the page scrolled by the difference, so that nothing in view moves.
-    if (topSpace < 0 || (first === 0 && topSpace !== 0)) {
-      const corrected = first * averageHeight();
-      const shift = corrected - topSpace;
-      topSpace = corrected;
+    const shift = Math.round(first * averageHeight() - topSpace);  // by whole pixels, as the page scrolls
+    if ((topSpace < 0 || first === 0) && shift !== 0) {
+      topSpace += shift;
       setHeight(topSpacer, topSpace);
       window.scrollBy(0, shift);
       bodyTop = body.getBoundingClientRect().top;
