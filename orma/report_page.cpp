@@ -345,8 +345,8 @@ void ReportPage::write(std::ostream& out) const {
     if (several) {
         std::vector<fs::path> paths;
         for (const ReportDrawing& drawing : mDrawings) paths.push_back(fs::u8path(drawing.mFacts.drawingPath));
-        const fs::path common = commonFolder(paths);
-        folder = common.u8string();
+        fs::path common = commonFolder(paths);
+        folder = common.make_preferred().u8string();
         for (const fs::path& path : paths) {
             const fs::path relative = common.empty() ? fs::path() : path.lexically_relative(common);
             labels.push_back(relative.empty() ? path.u8string() : relative.u8string());

@@ -306,7 +306,9 @@ TEST(ReportPage, OfTwoDrawingsNamesTheDrawingOfEveryRowAndCountsEach) {
     EXPECT_EQ(textAt(data.value, 0, "class"), "OxDbLine");
 
     EXPECT_EQ(occurrences(text, "<title>Hyperlinks of 2 drawings</title>"), 1u);
-    EXPECT_EQ(occurrences(text, "Drawings in <code><bdi>" + htmlText(project.u8string()) + "</bdi></code>"), 1u);
+    EXPECT_EQ(occurrences(text, "Drawings in <code><bdi>" + htmlText(fs::path(project).make_preferred().u8string()) +
+                                    "</bdi></code>"),
+              1u);
     EXPECT_EQ(occurrences(text, "relative ones from the folder of each drawing"), 1u);
     EXPECT_EQ(occurrences(text, "<th scope=\"col\" data-field=\"drawing\" data-sort=\"text\">Drawing</th>"), 1u);
     // The counts in all, each drawing's, and the row of both.
