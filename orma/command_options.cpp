@@ -1,7 +1,35 @@
 #include "command_options.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "terminal_text.h"
+
+namespace {
+
+// A value as a message shows it: escaped, and cut short past 32 bytes, so that a value of any
+// length gives a message a person can read.
+std::string shownValue(const std::string& value) {
+    if (value.empty()) return "\"\"";
+    const std::string shown = printable(value);
+    if (shown.size() <= 32) return shown;
+    std::size_t cut = 29;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    return shown.substr(0, cut) + "...";
+}
+
+bool allDigits(const std::string& text) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.empty();
+}
+
+}  // namespace
+
 void addDrawingFile(CLI::App& command, std::string& file) {
-    command.add_option("file", file, "The drawing file")->required();
+    command.add_option("file", file, "The drawing file")->required()->type_name("FILE");
 }
 
 void addJsonFlag(CLI::App& command, bool& json) { command.add_flag("--json", json, "Print one JSON document"); }
@@ -9,10 +37,51 @@ void addJsonFlag(CLI::App& command, bool& json) { command.add_flag("--json", jso
 void addWaitOption(CLI::App& command, double& seconds) {
     command.add_option("--wait", seconds,
                        "How long to wait, in seconds, while another process saves the same file (0: not at all)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(secondsValue())
+        ->type_name("SECONDS")
         ->default_val(kDefaultWaitSeconds);
 }
 
 void addBaseFolder(CLI::App& command, std::string& base) {
-    command.add_option("--base", base, "The folder relative paths are found from (default: the drawing's folder)");
+    command.add_option("--base", base, "The folder relative paths are found from (default: the drawing's folder)")
+        ->type_name("DIR");
+}
+
+CLI::Validator indexValue() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (!allDigits(value)) return shownValue(value) + ": not an index (a whole number from 0)";
+            std::size_t first = value.find_first_not_of('0');
+            const std::string digits = first == std::string::npos ? "0" : value.substr(first);
+            if (digits.size() > 10 || std::strtoll(digits.c_str(), nullptr, 10) > INT32_MAX)
+                return shownValue(value) + ": too large for an index (at most 2147483647)";
+            return std::string();
+        },
+        "");
+}
+
+CLI::Validator secondsValue() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            const std::string refused = shownValue(value) + ": not a number of seconds (a number from 0, such as 10 or 0.5)";
+            const std::string::size_type point = value.find('.');
+            const std::string whole = value.substr(0, point);
+            const std::string fraction = point == std::string::npos ? std::string() : value.substr(point + 1);
+            if (!(whole.empty() || allDigits(whole)) || !(fraction.empty() || allDigits(fraction)) ||
+                whole.size() + fraction.size() == 0)
+                return refused;
+            if (!std::isfinite(std::strtod(value.c_str(), nullptr)))
+                return shownValue(value) + ": too large a number of seconds";
+            return std::string();
+        },
+        "");
+}
+
+CLI::Validator utf8Text() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (isUtf8(value)) return std::string();
+            return "\"" + shownValue(value) + "\": not UTF-8 text, and a drawing holds its texts as UTF-8";
+        },
+        "");
 }

@@ -1,5 +1,9 @@
 #include "csv.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
@@ -21,100 +25,128 @@ std::string csvRecord(const std::vector<std::string>& fields) {
 
 namespace {
 
-class CsvReader {
-public:
-    CsvReader(const std::string& text, std::vector<CsvRecord>& records, std::string& error)
-        : mText(text), mRecords(records), mError(error) {}
-
-    bool read() {
-        mRecords.clear();
-        static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-        if (mText.compare(0, 3, kByteOrderMark) == 0) mAt = 3;
-        while (mAt < mText.size()) {
-            if (atLineEnd()) {  // an empty line
-                if (!skipLineEnd()) return false;
-                continue;
-            }
-            CsvRecord record;
-            record.line = mLine;
-            for (;;) {
-                std::string field;
-                if (!readField(field)) return false;
-                record.fields.push_back(std::move(field));
-                if (mAt < mText.size() && mText[mAt] == ',') {
-                    ++mAt;
-                    continue;
-                }
-                break;
-            }
-            mRecords.push_back(std::move(record));
-            if (mAt < mText.size() && !skipLineEnd()) return false;
-        }
-        return true;
-    }
-
-private:
-    bool fail(std::size_t line, const std::string& problem) {
-        mError = "line " + std::to_string(line) + ": " + problem;
-        return false;
-    }
-    bool atLineEnd() const { return mText[mAt] == '\n' || mText[mAt] == '\r'; }
-    // At a line end: steps over it.
-    bool skipLineEnd() {
-        if (mText[mAt] == '\r') {
-            if (mAt + 1 == mText.size() || mText[mAt + 1] != '\n')
-                return fail(mLine, "a carriage return that no line feed follows");
-            ++mAt;
-        }
-        ++mAt;
-        ++mLine;
-        return true;
-    }
-    // A field, up to the comma or line end after it (not consumed).
-    bool readField(std::string& field) {
-        if (mAt < mText.size() && mText[mAt] == '"') return readQuotedField(field);
-        while (mAt < mText.size() && mText[mAt] != ',' && !atLineEnd()) {
-            const char c = mText[mAt];
-            if (c == '"')
-                return fail(mLine, "a quote inside a field that does not start with one (a field that holds "
-                                   "quotes is written in quotes, each of its quotes doubled)");
-            if (c == '\0') return fail(mLine, "a zero byte");
-            field += c;
-            ++mAt;
-        }
-        return true;
-    }
-    bool readQuotedField(std::string& field) {
-        const std::size_t startLine = mLine;
-        ++mAt;  // the opening quote
-        for (;;) {
-            if (mAt == mText.size()) return fail(startLine, "a quoted field that is not closed");
-            const char c = mText[mAt++];
-            if (c == '"') {
-                if (mAt < mText.size() && mText[mAt] == '"') {
-                    field += '"';
-                    ++mAt;
-                    continue;
-                }
-                if (mAt < mText.size() && mText[mAt] != ',' && !atLineEnd())
-                    return fail(mLine, "text after the quote that closes a field");
-                return true;
-            }
-            if (c == '\0') return fail(mLine, "a zero byte");
-            if (c == '\n') ++mLine;
-            field += c;
-        }
-    }
-
-    const std::string& mText;
-    std::vector<CsvRecord>& mRecords;
-    std::string& mError;
-    std::size_t mAt = 0;
-    std::size_t mLine = 1;
-};
+constexpr std::size_t kWindowBytes = 65536;
 
 }  // namespace
 
+CsvReader::CsvReader(Source source, std::size_t maxRecordBytes)
+    : mSource(std::move(source)), mMaxRecordBytes(maxRecordBytes) {}
+
+int CsvReader::peek(std::size_t ahead) {
+    while (mAt + ahead >= mWindow.size() && !mEnded) {
+        // What was stepped over goes; the window keeps only what is still ahead.
+        mWindow.erase(0, mAt);
+        mAt = 0;
+        const std::size_t had = mWindow.size();
+        mWindow.resize(had + kWindowBytes);
+        const std::size_t got = mSource(&mWindow[had], kWindowBytes);
+        mWindow.resize(had + got);
+        if (got == 0) mEnded = true;
+    }
+    return mAt + ahead < mWindow.size() ? static_cast<unsigned char>(mWindow[mAt + ahead]) : -1;
+}
+
+bool CsvReader::take() {
+    ++mAt;
+    if (++mRecordBytes <= mMaxRecordBytes) return true;
+    return fail(mRecordLine, "a row longer than " + std::to_string(mMaxRecordBytes) + " bytes");
+}
+
+bool CsvReader::fail(std::size_t line, const std::string& problem) {
+    if (mError.empty()) mError = "line " + std::to_string(line) + ": " + problem;
+    return false;
+}
+
+bool CsvReader::atLineEnd() {
+    const int c = peek();
+    return c == '\n' || c == '\r';
+}
+
+// At a line end: steps over it.
+bool CsvReader::skipLineEnd() {
+    if (peek() == '\r') {
+        if (peek(1) != '\n') return fail(mLine, "a carriage return that no line feed follows");
+        if (!take()) return false;
+    }
+    if (!take()) return false;
+    ++mLine;
+    return true;
+}
+
+// A field, up to the comma or line end after it (not stepped over).
+bool CsvReader::readField(std::string& field) {
+    if (peek() == '"') return readQuotedField(field);
+    for (int c = peek(); c >= 0 && c != ',' && c != '\n' && c != '\r'; c = peek()) {
+        if (c == '"')
+            return fail(mLine, "a quote inside a field that does not start with one (a field that holds "
+                               "quotes is written in quotes, each of its quotes doubled)");
+        if (c == '\0') return fail(mLine, "a zero byte");
+        field += static_cast<char>(c);
+        if (!take()) return false;
+    }
+    return true;
+}
+
+bool CsvReader::readQuotedField(std::string& field) {
+    const std::size_t startLine = mLine;
+    if (!take()) return false;  // the opening quote
+    for (;;) {
+        const int c = peek();
+        if (c < 0) return fail(startLine, "a quoted field that is not closed");
+        if (!take()) return false;
+        if (c == '"') {
+            if (peek() == '"') {
+                field += '"';
+                if (!take()) return false;
+                continue;
+            }
+            const int after = peek();
+            if (after >= 0 && after != ',' && after != '\n' && after != '\r')
+                return fail(mLine, "text after the quote that closes a field");
+            return true;
+        }
+        if (c == '\0') return fail(mLine, "a zero byte");
+        if (c == '\n') ++mLine;
+        field += static_cast<char>(c);
+    }
+}
+
+bool CsvReader::next(CsvRecord& record) {
+    record.fields.clear();
+    if (!mError.empty()) return false;
+    if (!mStarted) {
+        mStarted = true;
+        if (peek() == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) mAt += 3;
+    }
+    // Empty lines are skipped; each counts towards no record's length.
+    while (atLineEnd()) {
+        mRecordLine = mLine;
+        mRecordBytes = 0;
+        if (!skipLineEnd()) return false;
+    }
+    if (peek() < 0) return false;
+    record.line = mRecordLine = mLine;
+    mRecordBytes = 0;
+    for (;;) {
+        record.fields.emplace_back();
+        if (!readField(record.fields.back())) return false;
+        if (peek() != ',') break;
+        if (!take()) return false;
+    }
+    return peek() < 0 || skipLineEnd();
+}
+
 bool readCsv(const std::string& text, std::vector<CsvRecord>& records, std::string& error) {
-    return CsvReader(text, records, error).read();
+    records.clear();
+    std::size_t at = 0;
+    CsvReader reader([&](char* buffer, std::size_t size) {
+        const std::size_t count = std::min(size, text.size() - at);
+        std::memcpy(buffer, text.data() + at, count);
+        at += count;
+        return count;
+    });
+    CsvRecord record;
+    while (reader.next(record)) records.push_back(std::move(record));
+    error = reader.error();
+    return error.empty();
 }

@@ -99,7 +99,7 @@ int runOrma(int argc, char** argv) {
     configureApp(app);
     app.require_subcommand(0, 1);
     std::string modulePath;
-    app.add_option("--module", modulePath, "The module's file to load (default: the one beside orma)");
+    app.add_option("--module", modulePath, "The module's file to load (default: the one beside orma)")->type_name("PATH");
     bool version = false;
     app.add_flag("--version", version, "Print orma's version and the API version of the module it loads");
 

@@ -45,7 +45,7 @@ DefinitionShown definitionShown(OxDbEntityHyperlinkPE& extension, OxDbObjectId i
 
 void ObjectEdit::addOptions(CLI::App& command) {
     addDrawingFile(command, mFile);
-    command.add_option("handle", mHandle, "The object's handle")->required();
+    command.add_option("handle", mHandle, "The object's handle")->required()->type_name("HANDLE");
     addOwnOptions(command);
     addJsonFlag(command, mJson);
     addWaitOption(command, mWaitSeconds);

@@ -17,8 +17,11 @@
 void SelectionRead::addOptions(CLI::App& command) {
     addDrawingFile(command, mFile);
     CLI::Option* handles = command.add_option(
-        "handles", mHandles, "Handles of the objects to read, in order (default: every entity that is not erased)");
-    command.add_option("--object", mObject, "Read this one object with the single-object form")->excludes(handles);
+        "handles", mHandles, "Handles of the objects to read, in order (default: every entity that is not erased)")
+        ->type_name("HANDLE");
+    command.add_option("--object", mObject, "Read this one object with the single-object form")
+        ->type_name("HANDLE")
+        ->excludes(handles);
     addOwnOptions(command);
     command.add_flag("--ignore-block-def", mIgnoreBlockDef,
                       "Do not follow block references into their block definitions");

@@ -6,9 +6,10 @@
 # strings/), orma_figure.json, report_figure.json and report_figure.md (the page's weight and its
 # figures in the browser), load_figure.json, report.md, time_per_link.svg
 # and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
-# replace; scale_figure.json, scale_figure.md and scale_per_object.svg for orma on generated
-# drawings of 10^5, 10^6 and 10^7 objects against the load floor; pattern.json for the regular
-# expressions of orma replace --regex over long texts.
+# replace, import_figure.json and import_figure.md for orma import; scale_figure.json,
+# scale_figure.md and scale_per_object.svg for orma on generated drawings of 10^5, 10^6 and 10^7
+# objects against the load floor; pattern.json for the regular expressions of orma replace
+# --regex over long texts.
 #   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -108,6 +109,10 @@ echo "=== orma"
 echo "=== orma replace"
 "${pin[@]}" python3 bench/replace_figure.py --orma "$bin/orma" --out "$results/replace_figure.json" \
   --markdown "$results/replace_figure.md"
+
+echo "=== orma import of many rows for one object"
+"${pin[@]}" python3 bench/import_figure.py --orma "$bin/orma" --out "$results/import_figure.json" \
+  --markdown "$results/import_figure.md"
 
 echo "=== loading registered applications against objects"
 "${pin[@]}" python3 bench/load_figure.py --orma "$bin/orma" --out "$results/load_figure.json" \

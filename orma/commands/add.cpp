@@ -3,6 +3,7 @@
 // (object_edit.h); the document's member "index" says where.
 #include <string>
 
+#include "command_options.h"
 #include "commands/commands.h"
 #include "exit_status.h"
 #include "text/message_text.h"
@@ -18,11 +19,15 @@ public:
 
 private:
     void addOwnOptions(CLI::App& command) override {
-        command.add_option("--link", mLink.name, "The hyperlink's name (its target)")->required();
-        command.add_option("--description", mLink.description, "Its description");
-        command.add_option("--sub-location", mLink.subLocation, "Its place inside the target");
+        command.add_option("--link", mLink.name, "The hyperlink's name (its target)")
+            ->required()
+            ->type_name("NAME")
+            ->check(utf8Text());
+        command.add_option("--description", mLink.description, "Its description")->check(utf8Text());
+        command.add_option("--sub-location", mLink.subLocation, "Its place inside the target")->check(utf8Text());
         command.add_option("--at", mAt, "Put it before the own hyperlink at this index, 0 first (default: after the last)")
-            ->check(CLI::NonNegativeNumber);
+            ->type_name("INDEX")
+            ->check(indexValue());
     }
 
     bool accepts() const override {

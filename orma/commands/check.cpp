@@ -146,7 +146,8 @@ private:
     void addOptions(CLI::App& command) override {
         addDrawingFile(command, mFile);
         command.add_option("handles", mHandles,
-                            "Handles of the objects to check, in order (default: every entity that is not erased)");
+                            "Handles of the objects to check, in order (default: every entity that is not erased)")
+            ->type_name("HANDLE");
         addLinkCheckOptions(command, mSettings);
         addJsonFlag(command, mJson);
     }

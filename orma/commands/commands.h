@@ -12,7 +12,7 @@
 //   orma import FILE LINKS.csv [--dry-run] [--json] [--wait SECONDS]
 //   orma info FILE [--json]
 //   orma check FILE [HANDLE ...] [--base DIR] [--json]      (native build only)
-//   orma report FILE [-o REPORT.html] [--base DIR]          (native build only)
+//   orma report FILE [-o REPORT.html [--wait SECONDS]] [--base DIR] [--map PREFIX=DIR ...] [ONLINE]
 // Threads: the main thread only.
 #pragma once
 

@@ -227,7 +227,7 @@ public:
 
 private:
     void addOptions(CLI::App& command) override {
-        mSaveOption = command.add_option("--save", mSavePath, "Also write the sample drawing to this file");
+        mSaveOption = command.add_option("--save", mSavePath, "Also write the sample drawing to this file")->type_name("FILE");
         command.add_flag("--force", mForce, "Replace the file --save names when it exists");
         addWaitOption(command, mWaitSeconds);
     }

@@ -3,6 +3,7 @@
 // many.
 #include <string>
 
+#include "command_options.h"
 #include "commands/commands.h"
 #include "json_writer.h"
 #include "object_edit.h"
@@ -24,9 +25,12 @@ public:
 private:
     void addOwnOptions(CLI::App& command) override {
         mAtOption = command.add_option("--at", mAt, "Remove the own hyperlink at this index, 0 first")
-                        ->check(CLI::NonNegativeNumber);
-        mNameOption =
-            command.add_option("--link", mName, "Remove every own hyperlink with this name")->excludes(mAtOption);
+                        ->type_name("INDEX")
+                        ->check(indexValue());
+        mNameOption = command.add_option("--link", mName, "Remove every own hyperlink with this name")
+                          ->type_name("NAME")
+                          ->check(utf8Text())
+                          ->excludes(mAtOption);
     }
 
     EditResult edit(const std::vector<HyperlinkTexts>& old, std::vector<HyperlinkTexts>& now,

@@ -168,8 +168,11 @@ private:
         addDrawingFile(command, mFile);
         command.add_option("--from", mFrom, "The text to match: a whole field, its start with --prefix, or "
                                              "a regular expression (ECMAScript syntax) with --regex")
-            ->required();
-        command.add_option("--to", mTo, "What replaces the match ($1, $& name the match with --regex)")->required();
+            ->required()
+            ->check(utf8Text());
+        command.add_option("--to", mTo, "What replaces the match ($1, $& name the match with --regex)")
+            ->required()
+            ->check(utf8Text());
         CLI::Option* prefix = command.add_flag("--prefix", mPrefix, "Match the start of a field");
         command.add_flag("--regex", mRegex, "Match every place the regular expression matches")->excludes(prefix);
         command.add_option("--field", mField, "name, description, sub-location or all (default: name)");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command_options.h"
 #include "commands/commands.h"
 #include "object_edit.h"
 #include "plural.h"
@@ -48,11 +49,12 @@ private:
         mCommand = &command;
         const auto takeAll = [&](const char* name, std::vector<std::string>& texts, const char* help) {
             return command.add_option(name, texts, help)
+                ->check(utf8Text())
                 ->expected(1)
                 ->allow_extra_args(false)
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         };
-        mLink = takeAll("--link", mNames, "Start a hyperlink with this name (none: remove them all)");
+        mLink = takeAll("--link", mNames, "Start a hyperlink with this name (none: remove them all)")->type_name("NAME");
         mDescription = takeAll("--description", mDescriptions, "The description of the last --link");
         mSubLocation = takeAll("--sub-location", mSubLocations, "The sub-location of the last --link");
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <limits>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -300,13 +300,13 @@ TEST_F(OrmaCliTest, TextsOutsideAsciiAreStoredAndSavedAsUtf8) {
     EXPECT_NE(table.out.find(cjk), std::string::npos) << table.out;
 }
 
-// A command line and the whole of what orma writes to standard error for it. FILE stands for the
-// copied sample drawing and SCRATCH for the test's scratch folder, in the arguments and in the
-// message alike.
+// A command line and the whole of what orma writes to standard error for it. DRAWING stands for
+// the copied sample drawing and SCRATCH for the test's scratch folder, in the arguments and in
+// the message alike.
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
-    const char* error;  // null: the control, which must succeed
+    std::optional<std::string> error;  // none: the control, which must succeed
 };
 
 std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
@@ -317,50 +317,72 @@ std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
     return out;
 }
 
-// What the command-line library says of a negative --at, its upper bound printed as the C++
-// library prints the largest double.
-const std::string kNegativeAt = "--at: Value -1 not in range 0.000000 to " +
-                                std::to_string(std::numeric_limits<double>::max()) +
-                                "\nRun with --help for more information.\n";
+const char kNegativeAt[] = "orma: --at -1: not an index (a whole number from 0)\n";
+const char kNotSeconds[] = ": not a number of seconds (a number from 0, such as 10 or 0.5)\n";
+const char kNotUtf8[] = "\"bad\\xff\": not UTF-8 text, and a drawing holds its texts as UTF-8\n";
 const char kNoSuchDrawing[] = "orma: no-such-drawing.json: cannot open: No such file or directory\n";
-const char kUnknown99[] = "orma: unknown handle 99: FILE has no object with that handle\n";
+const char kUnknown99[] = "orma: unknown handle 99: DRAWING has no object with that handle\n";
 
 const UsageCase kUsageCases[] = {
     // Control: a right command line in the same place succeeds, and writes nothing either.
-    {"control_a_right_command_line", {"list", "FILE", "13", "--json"}, nullptr},
+    {"control_a_right_command_line", {"list", "DRAWING", "13", "--json"}, std::nullopt},
 
-    {"unknown_handle_in_set", {"list", "FILE", "13", "99", "--json"}, kUnknown99},
-    {"unknown_object", {"count", "FILE", "--object", "9A"},
-     "orma: unknown handle 9A: FILE has no object with that handle\n"},
-    {"unknown_handle_to_set", {"set", "FILE", "99", "--link", "x"}, kUnknown99},
-    {"not_a_handle", {"has", "FILE", "xyz"}, "orma: \"xyz\" is not a handle (a non-zero hexadecimal number)\n"},
-    {"zero_handle", {"list", "FILE", "0"}, "orma: \"0\" is not a handle (a non-zero hexadecimal number)\n"},
+    {"unknown_handle_in_set", {"list", "DRAWING", "13", "99", "--json"}, kUnknown99},
+    {"unknown_object", {"count", "DRAWING", "--object", "9A"},
+     "orma: unknown handle 9A: DRAWING has no object with that handle\n"},
+    {"unknown_handle_to_set", {"set", "DRAWING", "99", "--link", "x"}, kUnknown99},
+    {"not_a_handle", {"has", "DRAWING", "xyz"}, "orma: \"xyz\" is not a handle (a non-zero hexadecimal number)\n"},
+    {"zero_handle", {"list", "DRAWING", "0"}, "orma: \"0\" is not a handle (a non-zero hexadecimal number)\n"},
     {"missing_file", {"list", "no-such-drawing.json"}, kNoSuchDrawing},
 #if defined(ORMA_LINK_CHECK)
-    {"check_unknown_handle", {"check", "FILE", "13", "99", "--json"}, kUnknown99},
-    {"check_not_a_handle", {"check", "FILE", "x1"}, "orma: \"x1\" is not a handle (a non-zero hexadecimal number)\n"},
-    {"check_base_is_missing", {"check", "FILE", "--base", "no-such-folder", "--json"},
+    {"check_unknown_handle", {"check", "DRAWING", "13", "99", "--json"}, kUnknown99},
+    {"check_not_a_handle", {"check", "DRAWING", "x1"}, "orma: \"x1\" is not a handle (a non-zero hexadecimal number)\n"},
+    {"check_base_is_missing", {"check", "DRAWING", "--base", "no-such-folder", "--json"},
      "orma: --base no-such-folder: No such file or directory\n"},
-    {"check_base_is_a_file", {"check", "FILE", "--base", "FILE"}, "orma: --base FILE: not a folder\n"},
+    {"check_base_is_a_file", {"check", "DRAWING", "--base", "DRAWING"}, "orma: --base DRAWING: not a folder\n"},
     {"check_missing_file", {"check", "no-such-drawing.json"}, kNoSuchDrawing},
-    {"check_without_file", {"check"}, "file is required\nRun with --help for more information.\n"},
+    {"check_without_file", {"check"}, "orma: check needs FILE: the drawing file\n"},
     {"report_missing_file", {"report", "no-such-drawing.json", "-o", "x.html"}, kNoSuchDrawing},
-    {"report_unknown_option", {"report", "FILE", "--json"},
-     "The following argument was not expected: --json\nRun with --help for more information.\n"},
+    {"report_unknown_option", {"report", "DRAWING", "--json"},
+     "orma: report: unknown option --json (orma report --help lists the options)\n"},
+    {"report_output_without_value", {"report", "DRAWING", "-o"}, "orma: -o needs a value\n"},
+    {"report_output_followed_by_an_option", {"report", "DRAWING", "-o", "--base", "SCRATCH"},
+     "orma: -o needs a value, not \"--base\" (a value that starts with - is written --output=VALUE)\n"},
 #endif
-    {"description_before_link", {"set", "FILE", "13", "--description", "d"},
+    {"description_before_link", {"set", "DRAWING", "13", "--description", "d"},
      "orma: --description must follow the --link it belongs to\n"},
-    {"sub_location_twice", {"set", "FILE", "13", "--link", "a", "--sub-location", "s", "--sub-location", "t"},
+    {"sub_location_twice", {"set", "DRAWING", "13", "--link", "a", "--sub-location", "s", "--sub-location", "t"},
      "orma: --sub-location given twice for the link \"a\"\n"},
-    {"one_only_is_for_list", {"count", "FILE", "--one-only"},
-     "The following argument was not expected: --one-only\nRun with --help for more information.\n"},
-    {"object_and_handles", {"list", "FILE", "13", "--object", "14"},
-     "handles excludes --object\nRun with --help for more information.\n"},
+    {"one_only_is_for_list", {"count", "DRAWING", "--one-only"},
+     "orma: count: unknown option --one-only (orma count --help lists the options)\n"},
+    {"object_and_handles", {"list", "DRAWING", "13", "--object", "14"},
+     "orma: list: handles and --object cannot be given together\n"},
+    // Every fault of the command line in orma's voice, naming the command, the option and
+    // what it takes.
+    {"unknown_command_near_one", {"lst", "DRAWING"}, "orma: unknown command \"lst\" (did you mean list?)\n"},
+    {"unknown_command_with_letters_swapped", {"exprot", "DRAWING"},
+     "orma: unknown command \"exprot\" (did you mean export?)\n"},
+    {"unknown_command_near_none", {"frobnicate", "DRAWING"},
+     "orma: unknown command \"frobnicate\" (orma --help lists the commands)\n"},
+    {"unknown_command_after_orma_option", {"--module", "SCRATCH", "cont", "DRAWING"},
+     "orma: unknown command \"cont\" (did you mean count?)\n"},
+    {"unknown_option_near_one", {"list", "DRAWING", "--jsn"}, "orma: list: unknown option --jsn (did you mean --json?)\n"},
+    {"unknown_option_of_orma", {"--verbose", "list", "DRAWING"},
+     "orma: list: unknown option --verbose (orma list --help lists the options)\n"},
+    {"argument_too_many", {"info", "DRAWING", "count"},
+     "orma: info: unexpected argument \"count\" (orma info --help says what it takes)\n"},
+    {"option_given_twice", {"list", "DRAWING", "--object", "13", "--object", "14"},
+     "orma: list: --object is given 2 times; it takes one value\n"},
+    {"flag_given_a_value", {"list", "DRAWING", "--json=abc"}, "orma: --json=abc: --json takes no value\n"},
+    {"info_without_file", {"info"}, "orma: info needs FILE: the drawing file\n"},
+    {"set_without_handle", {"set", "DRAWING"}, "orma: set needs HANDLE: the object's handle\n"},
+    {"import_without_csv", {"import", "DRAWING"},
+     "orma: import needs LINKS.csv: the CSV file of hyperlinks, as export --csv writes it\n"},
     {"no_command", {}, "orma: a command is required (orma --help lists them)\n"},
-    {"module_not_found", {"--module", "no-such-module.bin", "list", "FILE"},
+    {"module_not_found", {"--module", "no-such-module.bin", "list", "DRAWING"},
      "orma: cannot load the hyperlink module: cannot load module \"no-such-module.bin\": no such file "
      "(eModuleNotFound)\n"},
-    {"module_is_a_folder", {"--module", "SCRATCH", "list", "FILE"},
+    {"module_is_a_folder", {"--module", "SCRATCH", "list", "DRAWING"},
      "orma: cannot load the hyperlink module: cannot load module \"SCRATCH\": it is a folder, not a module's file "
      "(eModuleNotFound)\n"},
     {"version_module_is_a_folder", {"--module", "SCRATCH", "--version"},
@@ -368,70 +390,103 @@ const UsageCase kUsageCases[] = {
      "(eModuleNotFound)\n"},
     // An option that needs a value names itself when the value is missing, rather than taking
     // the next option as its value or failing on a later argument.
-    {"link_followed_by_an_option", {"set", "FILE", "13", "--link", "--description", "x"},
+    {"link_followed_by_an_option", {"set", "DRAWING", "13", "--link", "--description", "x"},
      "orma: --link needs a value, not \"--description\" (a value that starts with - is written --link=VALUE)\n"},
-    {"description_last", {"set", "FILE", "13", "--link", "a", "--description"},
+    {"description_last", {"set", "DRAWING", "13", "--link", "a", "--description"},
      "orma: --description needs a value\n"},
-    {"object_followed_by_an_option", {"list", "FILE", "--object", "--json"},
+    {"object_followed_by_an_option", {"list", "DRAWING", "--object", "--json"},
      "orma: --object needs a value, not \"--json\" (a value that starts with - is written --object=VALUE)\n"},
     {"module_without_path", {"--module"}, "orma: --module needs a value\n"},
     // Windows-style options are not options: "/one-only" is a handle, and not one.
-    {"windows_style_option", {"list", "FILE", "/one-only"},
+    {"windows_style_option", {"list", "DRAWING", "/one-only"},
      "orma: \"/one-only\" is not a handle (a non-zero hexadecimal number)\n"},
     // The commands that store.
-    {"add_without_link", {"add", "FILE", "13"}, "--link is required\nRun with --help for more information.\n"},
-    {"add_without_any_text", {"add", "FILE", "13", "--link="},
+    {"add_without_link", {"add", "DRAWING", "13"}, "orma: add needs --link NAME: the hyperlink's name (its target)\n"},
+    {"add_without_any_text", {"add", "DRAWING", "13", "--link="},
      "orma: the hyperlink has no text (a name, a description or a sub-location), and a hyperlink without text is "
      "not stored\n"},
-    {"add_past_the_end", {"add", "FILE", "13", "--link", "x", "--at", "2"},
-     "orma: --at 2: object 13 has 1 hyperlink of its own, so the index is 0 to 1; FILE not written\n"},
-    {"add_negative_index", {"add", "FILE", "13", "--link", "x", "--at=-1"}, kNegativeAt.c_str()},
-    {"add_unknown_handle", {"add", "FILE", "99", "--link", "x"}, kUnknown99},
-    {"remove_without_what", {"remove", "FILE", "13"}, "orma: remove needs --at INDEX or --link NAME\n"},
-    {"remove_both", {"remove", "FILE", "13", "--at", "0", "--link", "x"},
-     "--at excludes --link\nRun with --help for more information.\n"},
-    {"replace_without_to", {"replace", "FILE", "--from", "x"}, "--to is required\nRun with --help for more information.\n"},
-    {"replace_prefix_and_regex", {"replace", "FILE", "--from", "x", "--to", "y", "--prefix", "--regex"},
-     "--prefix excludes --regex\nRun with --help for more information.\n"},
-    {"replace_unknown_field", {"replace", "FILE", "--from", "x", "--to", "y", "--field", "title"},
+    {"add_past_the_end", {"add", "DRAWING", "13", "--link", "x", "--at", "2"},
+     "orma: --at 2: object 13 has 1 hyperlink of its own, so the index is 0 to 1; DRAWING not written\n"},
+    {"add_negative_index", {"add", "DRAWING", "13", "--link", "x", "--at=-1"}, kNegativeAt},
+    // A negative number after an option is its value, which the option's check refuses.
+    {"add_negative_index_as_next_argument", {"add", "DRAWING", "13", "--link", "x", "--at", "-1"}, kNegativeAt},
+    {"remove_negative_index", {"remove", "DRAWING", "13", "--at", "-1"}, kNegativeAt},
+    {"add_index_past_32_bits", {"add", "DRAWING", "13", "--link", "x", "--at", "99999999999999999999"},
+     "orma: --at 99999999999999999999: too large for an index (at most 2147483647)\n"},
+    {"add_index_with_a_fraction", {"add", "DRAWING", "13", "--link", "x", "--at", "1.5"},
+     "orma: --at 1.5: not an index (a whole number from 0)\n"},
+    {"add_index_empty", {"add", "DRAWING", "13", "--link", "x", "--at="},
+     "orma: --at \"\": not an index (a whole number from 0)\n"},
+    {"wait_not_a_number", {"add", "DRAWING", "13", "--link", "x", "--wait", "abc"}, (std::string("orma: --wait abc") + kNotSeconds)},
+    {"wait_negative", {"set", "DRAWING", "13", "--wait=-1"}, (std::string("orma: --wait -1") + kNotSeconds)},
+    {"wait_negative_as_next_argument", {"set", "DRAWING", "13", "--wait", "-0.5"},
+     (std::string("orma: --wait -0.5") + kNotSeconds)},
+    {"wait_not_a_number_nan", {"remove", "DRAWING", "13", "--at", "0", "--wait", "nan"},
+     (std::string("orma: --wait nan") + kNotSeconds)},
+    {"wait_infinite", {"import", "DRAWING", "DRAWING", "--wait", "inf"}, (std::string("orma: --wait inf") + kNotSeconds)},
+    {"wait_past_any_number", {"demo", "--save", "SCRATCH/new.json", "--wait", std::string(400, '9')},
+     "orma: --wait 99999999999999999999999999999...: too large a number of seconds\n"},
+    {"wait_value_shortened", {"set", "DRAWING", "13", "--wait", "-" + std::string(400, '1')},
+     (std::string("orma: --wait -1111111111111111111111111111...") + kNotSeconds)},
+#if !defined(_WIN32)
+    // Texts from the command line are UTF-8, as a drawing's are; the option that is not is named.
+    // (On Windows arguments come from the wide command line, which holds no such bytes.)
+    {"set_link_not_utf8", {"set", "DRAWING", "13", "--link", "bad\xff"}, (std::string("orma: --link ") + kNotUtf8)},
+    {"set_description_not_utf8", {"set", "DRAWING", "13", "--link", "a", "--description", "bad\xff"},
+     (std::string("orma: --description ") + kNotUtf8)},
+    {"add_sub_location_not_utf8", {"add", "DRAWING", "13", "--link", "a", "--sub-location", "bad\xff"},
+     (std::string("orma: --sub-location ") + kNotUtf8)},
+    {"remove_link_not_utf8", {"remove", "DRAWING", "13", "--link", "bad\xff"}, (std::string("orma: --link ") + kNotUtf8)},
+    {"replace_to_not_utf8", {"replace", "DRAWING", "--from", "ref-link", "--to", "bad\xff"},
+     (std::string("orma: --to ") + kNotUtf8)},
+#endif
+    {"add_unknown_handle", {"add", "DRAWING", "99", "--link", "x"}, kUnknown99},
+    {"remove_without_what", {"remove", "DRAWING", "13"}, "orma: remove needs --at INDEX or --link NAME\n"},
+    {"remove_both", {"remove", "DRAWING", "13", "--at", "0", "--link", "x"},
+     "orma: remove: --at and --link cannot be given together\n"},
+    {"replace_without_to", {"replace", "DRAWING", "--from", "x"},
+     "orma: replace needs --to TEXT: what replaces the match ($1, $& name the match with --regex)\n"},
+    {"replace_prefix_and_regex", {"replace", "DRAWING", "--from", "x", "--to", "y", "--prefix", "--regex"},
+     "orma: replace: --prefix and --regex cannot be given together\n"},
+    {"replace_unknown_field", {"replace", "DRAWING", "--from", "x", "--to", "y", "--field", "title"},
      "orma: --field title: the field is name, description, sub-location or all\n"},
-    {"replace_bad_expression", {"replace", "FILE", "--from", "(x", "--to", "y", "--regex"},
+    {"replace_bad_expression", {"replace", "DRAWING", "--from", "(x", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: the group ( is not closed with ) at character 1\n"},
-    {"replace_back_reference", {"replace", "FILE", "--from", "(x)\\1", "--to", "y", "--regex"},
+    {"replace_back_reference", {"replace", "DRAWING", "--from", "(x)\\1", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: back-references such as \\1 are not supported at "
      "character 4\n"},
-    {"replace_look_ahead", {"replace", "FILE", "--from", "x(?=y)", "--to", "y", "--regex"},
+    {"replace_look_ahead", {"replace", "DRAWING", "--from", "x(?=y)", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: look-ahead, (?= and (?!, is not supported at character 2\n"},
-    {"replace_named_group", {"replace", "FILE", "--from", "(?<n>x)", "--to", "y", "--regex"},
+    {"replace_named_group", {"replace", "DRAWING", "--from", "(?<n>x)", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: named groups, (?<name>...), are not supported: use a group "
      "(...) and its number at character 1\n"},
-    {"replace_nested_too_deep", {"replace", "FILE", "--from", std::string(1001, '(') + std::string(1001, ')'), "--to",
+    {"replace_nested_too_deep", {"replace", "DRAWING", "--from", std::string(1001, '(') + std::string(1001, ')'), "--to",
                                  "y", "--regex"},
      "orma: --from: not a regular expression orma can use: groups are nested more than 1000 levels deep at character "
      "1001\n"},
 #if !defined(_WIN32)
     // 17,000 nested groups: a 34 KB argument, more than a Windows command line holds (32,767
     // characters).
-    {"replace_nested_17000_levels", {"replace", "FILE", "--from", std::string(17000, '(') + std::string(17000, ')'),
+    {"replace_nested_17000_levels", {"replace", "DRAWING", "--from", std::string(17000, '(') + std::string(17000, ')'),
                                      "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: groups are nested more than 1000 levels deep at character "
      "1001\n"},
 #endif
-    {"replace_expression_too_large", {"replace", "FILE", "--from", "x{1000}y{1000}z{99000}", "--to", "y", "--regex"},
+    {"replace_expression_too_large", {"replace", "DRAWING", "--from", "x{1000}y{1000}z{99000}", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: the expression is too large: it would compile to 101003 "
      "steps, more than 100000 (counted repetitions {n,m} repeat what they hold)\n"},
     // The construct the message quotes is shown as list shows texts.
-    {"replace_disguising_character_in_the_expression", {"replace", "FILE", "--from", "\\\u202e", "--to", "y", "--regex"},
+    {"replace_disguising_character_in_the_expression", {"replace", "DRAWING", "--from", "\\\u202e", "--to", "y", "--regex"},
      "orma: --from: not a regular expression orma can use: unknown escape \\\\u{202e} at character 1\n"},
-    {"replace_leaving_no_text", {"replace", "FILE", "--from", "ref-link", "--to="},
+    {"replace_leaving_no_text", {"replace", "DRAWING", "--from", "ref-link", "--to="},
      "orma: the run would leave hyperlink 0 of object 12 without any text, and a hyperlink without text is not "
-     "stored (orma remove takes a hyperlink away); FILE not written\n"},
-    {"import_missing_file", {"import", "FILE", "no-such.csv"}, "orma: no-such.csv: cannot open: No such file or directory\n"},
+     "stored (orma remove takes a hyperlink away); DRAWING not written\n"},
+    {"import_missing_file", {"import", "DRAWING", "no-such.csv"}, "orma: no-such.csv: cannot open: No such file or directory\n"},
 };
 
-// `text` with FILE and SCRATCH put in.
+// `text` with DRAWING and SCRATCH put in.
 std::string withPlaces(std::string text, const std::string& file, const std::string& scratch) {
-    for (const auto& [place, value] : {std::pair<std::string, std::string>{"FILE", file}, {"SCRATCH", scratch}})
+    for (const auto& [place, value] : {std::pair<std::string, std::string>{"DRAWING", file}, {"SCRATCH", scratch}})
         for (std::string::size_type at = text.find(place); at != std::string::npos; at = text.find(place, at + value.size()))
             text.replace(at, place.size(), value);
     return text;
@@ -447,14 +502,14 @@ TEST_P(UsageError, ExitsWithTwoAndTheWholeMessageAndWritesNothing) {
     std::vector<std::string> arguments = c.arguments;
     for (std::string& a : arguments) a = withPlaces(a, file, mScratch);
     const ChildResult run = orma(arguments);
-    if (c.error == nullptr) {
+    if (!c.error) {
         EXPECT_EQ(run.exitCode, 0) << describeRun(run);
         EXPECT_NE(run.out, "");
         EXPECT_EQ(run.err, "");
     } else {
         EXPECT_EQ(run.exitCode, 2) << describeRun(run);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, withPlaces(c.error, file, mScratch));
+        EXPECT_EQ(run.err, withPlaces(*c.error, file, mScratch));
     }
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
 }

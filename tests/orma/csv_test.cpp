@@ -2,6 +2,7 @@
 // that come back from a written record as they went in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 
@@ -11,6 +12,31 @@
 namespace {
 
 using Fields = std::vector<std::string>;
+
+// The records of `text` as a CsvReader gives them from a source that hands out `chunk` bytes at
+// a time at most, with `limit` as its longest record; false at a fault, named in `error`.
+bool readInChunks(const std::string& text, std::size_t chunk, std::vector<CsvRecord>& records, std::string& error,
+                  std::size_t limit = static_cast<std::size_t>(-1)) {
+    std::size_t at = 0;
+    CsvReader reader(
+        [&](char* buffer, std::size_t size) {
+            const std::size_t count = std::min({size, chunk, text.size() - at});
+            text.copy(buffer, count, at);
+            at += count;
+            return count;
+        },
+        limit);
+    records.clear();
+    CsvRecord record;
+    while (reader.next(record)) records.push_back(record);
+    EXPECT_FALSE(reader.next(record)) << "a reader that ended stays ended";
+    error = reader.error();
+    return error.empty();
+}
+
+// Sources that hand out one byte at a time, a few, or whole windows: every record and fault
+// must come out the same whatever the reads cut.
+const std::size_t kChunks[] = {1, 2, 3, 7, 65536};
 
 struct ReadCase {
     const char* name;
@@ -46,6 +72,16 @@ TEST_P(CsvRead, GivesTheRecordsWithTheirLines) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].line, c.records[i].first) << "record " << i;
         EXPECT_EQ(records[i].fields, c.records[i].second) << "record " << i;
+    }
+    for (const std::size_t chunk : kChunks) {
+        const FailureContext context("reads of " + std::to_string(chunk) + " bytes");
+        std::vector<CsvRecord> streamed;
+        ASSERT_TRUE(readInChunks(c.text, chunk, streamed, error)) << error;
+        ASSERT_EQ(streamed.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(streamed[i].line, records[i].line) << "record " << i;
+            EXPECT_EQ(streamed[i].fields, records[i].fields) << "record " << i;
+        }
     }
 }
 
@@ -84,7 +120,51 @@ TEST_P(CsvFault, IsRefusedNamingItsLine) {
     }
     EXPECT_FALSE(read);
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    for (const std::size_t chunk : kChunks) {
+        const FailureContext context("reads of " + std::to_string(chunk) + " bytes");
+        std::string streamed;
+        EXPECT_FALSE(readInChunks(c.text, chunk, records, streamed));
+        EXPECT_EQ(streamed, error);
+    }
 }
+
+// A record longer than the reader allows, as written (quotes, commas and its line end
+// included), is a fault naming the line it starts on; one at the limit is read. Empty lines
+// before it count towards no record.
+struct LimitCase {
+    const char* name;
+    std::string text;
+    const char* error;  // empty: read whole
+};
+
+std::ostream& operator<<(std::ostream& out, const LimitCase& c) { return out << c.name; }
+
+const LimitCase kLimits[] = {
+    {"control_at_the_limit", "h\r\nabcdefgh\r\n", ""},
+    {"last_record_without_line_end_at_the_limit", "h\r\nabcdefghij", ""},
+    {"empty_lines_count_for_nothing", "h\r\n\r\n\n\r\nabcdefgh\r\n", ""},
+    {"one_byte_past", "h\r\nabcdefghi\r\n", "line 2: a row longer than 10 bytes"},
+    {"commas_count", "h\r\n,,,,,,,,,,,,\r\n", "line 2: a row longer than 10 bytes"},
+    {"quotes_count", "h\r\n\"\"\"\"\"\"\"\"\"\"\r\n", "line 2: a row longer than 10 bytes"},
+    {"quoted_field_never_closed", "h\r\n\"abc\ndefghijklmnopqrstuvwxyz", "line 2: a row longer than 10 bytes"},
+    {"no_line_end_at_all", std::string(100, 'x'), "line 1: a row longer than 10 bytes"},
+};
+
+class CsvLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(CsvLimit, RefusesARecordPastItNamingItsLine) {
+    const LimitCase& c = GetParam();
+    for (const std::size_t chunk : kChunks) {
+        const FailureContext context("reads of " + std::to_string(chunk) + " bytes");
+        std::vector<CsvRecord> records;
+        std::string error;
+        readInChunks(c.text, chunk, records, error, 10);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, CsvLimit, ::testing::ValuesIn(kLimits),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Orma, CsvFault, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });

@@ -457,6 +457,13 @@ const BadImportCase kBadImports[] = {
      {"line 2: the hyperlink has no text, and a hyperlink without text is not stored"}},
     {"every_bad_row_named", kHeader + "99,0,y,,\r\n13,0,ok,,\r\n13,x,y,,\r\n14,0,a\r\n",
      {"line 2: unknown handle 99", "line 4: the index \"x\"", "line 5: 3 fields"}},
+    // A row longer than any object could hold, each of its characters a doubled quote, ends the
+    // reading: its line is named, and nothing after it is read.
+    {"row_longer_than_any_object_holds", kHeader + "13,0,ok,,\r\n13,1,\"" + std::string(40000, 'x') + "\",,\r\n",
+     {"line 3: a row longer than 32768 bytes; nothing imported"}},
+    {"quote_never_closed_in_a_long_input", kHeader + "13,0,\"" + std::string(100000, 'x'),
+     {"line 2: a row longer than 32768 bytes; nothing imported"}},
+    {"zero_byte_in_the_header", std::string(4096, '\0'), {"line 1: a zero byte; nothing imported"}},
 };
 
 class BadImport : public EditCommand, public ::testing::WithParamInterface<BadImportCase> {};
@@ -480,6 +487,43 @@ TEST_P(BadImport, RefusesTheWholeImportNamingTheLines) {
 
 INSTANTIATE_TEST_SUITE_P(Orma, BadImport, ::testing::ValuesIn(kBadImports),
                          [](const ::testing::TestParamInfo<BadImportCase>& info) { return std::string(info.param.name); });
+
+// The bad rows of a long input are named up to a hundred and counted all, so that what the
+// import holds of them is bounded too.
+TEST_F(EditCommand, ImportNamesTheFirstHundredBadRowsAndCountsThemAll) {
+    const std::string file = copyFixture("sample.json");
+    std::string csv = kHeader;
+    for (int i = 0; i < 250; ++i) csv += "99,0,y,,\r\n";
+    const std::string links = writeScratch("links.csv", csv);
+    const ChildResult run = orma({"import", file, links});
+    EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+    std::size_t named = 0;
+    for (std::string::size_type at = run.err.find("unknown handle 99"); at != std::string::npos;
+         at = run.err.find("unknown handle 99", at + 1))
+        ++named;
+    EXPECT_EQ(named, 100u) << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("orma: " + links + ": line 101: unknown handle 99"), std::string::npos);
+    EXPECT_EQ(run.err.find("line 102:"), std::string::npos);
+    EXPECT_NE(run.err.find("orma: " + links + ": 250 bad rows (the first 100 named); nothing imported\n"),
+              std::string::npos)
+        << run.err.substr(run.err.size() - std::min<std::size_t>(run.err.size(), 500));
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+}
+
+#if !defined(_WIN32)
+// An input that never ends is read as it streams by: its first line is refused at once.
+TEST_F(EditCommand, ImportOfADeviceThatNeverEndsIsRefusedAtItsFirstLine) {
+    const std::string file = copyFixture("sample.json");
+    for (const bool dryRun : {true, false}) {
+        Args arguments = {"import", file, "/dev/zero"};
+        if (dryRun) arguments.push_back("--dry-run");
+        const ChildResult run = orma(arguments);
+        EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+        EXPECT_EQ(run.err, "orma: /dev/zero: line 1: a zero byte; nothing imported\n");
+    }
+    EXPECT_EQ(readBytes(file), readBytes(fixturePath("sample.json")));
+}
+#endif
 
 // --- The size limit, for every command that stores ----------------------------------------------
 

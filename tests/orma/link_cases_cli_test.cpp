@@ -168,7 +168,7 @@ TEST_F(LinkCasesCli, BadOptionsAreRefusedNamingThem) {
     const std::string file = writeScratch("one.json", drawingOf({"a.pdf"}));
     const OptionRefusal refusals[] = {
         {"control", {}, nullptr},
-        {"online_option_without_online", {"--timeout", "5"}, "--timeout requires --online\nRun with --help for more information.\n"},
+        {"online_option_without_online", {"--timeout", "5"}, "orma: check: --timeout needs --online too\n"},
         {"accept", {"--online", "--accept", "200..abc"},
          "orma: --accept 200..abc: \"200..abc\" is not a status or a range of them from 100 to 599 (for example "
          "200..299,403)\n"},

@@ -3,9 +3,19 @@
 // writes and where, and the exit statuses 0, 1 and 2 of both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <utility>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "drawing/drawing_edit.h"
+#include "drawing/save_names.h"
 #include "orma_runner.h"
 
 namespace {
@@ -232,7 +242,16 @@ TEST_F(LinkCommands, ReportWritesItsPageWholeAndSaysWhatWasChecked) {
     EXPECT_NE(html.find("<dd id=\"broken\">10</dd>"), std::string::npos);
     EXPECT_NE(html.find("<dd id=\"unread\">1</dd>"), std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
-    EXPECT_FALSE(fs::exists(page + ".writing"));
+    // Beside the page only its lock file, which stays as a drawing's does.
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(mScratch)))
+        if (entry.path().filename().u8string().find("links.html") != std::string::npos)
+            beside.push_back(entry.path().filename().u8string());
+    std::sort(beside.begin(), beside.end());
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside[1], "links.html");
+    EXPECT_EQ(beside[0].rfind(".links.html~", 0), 0u) << beside[0];
+    EXPECT_EQ(beside[0].substr(beside[0].size() - 5), ".lock") << beside[0];
     EXPECT_EQ(readBytes(file), readBytes(fixturePath("targets.json")));
 
     // Written again over the old page, and to standard output without -o.
@@ -262,9 +281,174 @@ TEST_F(LinkCommands, ReportNeverWritesOverTheDrawingNorLeavesAHalfPage) {
     const ChildResult noFolder = orma({"report", file, "-o", nowhere});
     EXPECT_EQ(noFolder.exitCode, 2) << describeRun(noFolder);
     EXPECT_EQ(noFolder.out, "");
-    EXPECT_NE(noFolder.err.find("orma: " + nowhere + ": cannot create " + nowhere + ".writing: No such file or directory"),
+    EXPECT_NE(noFolder.err.find("orma: " + nowhere + ": cannot save there: the folder " + mScratch +
+                                "/no-such-folder does not exist\n"),
               std::string::npos)
         << noFolder.err;
 }
+
+#if !defined(_WIN32)
+// A page is saved as a drawing is (the drawing library's safe save of any file): where -o is
+// something else than a page of its own, a case says what stands there, what orma says and
+// which files must keep their bytes and kind.
+struct PageTarget {
+    const char* name;
+    // Makes what stands in the scratch folder; returns the -o to give.
+    std::function<std::string(const std::string& scratch, const std::string& drawing)> arrange;
+    const char* error;  // the whole of standard error after "orma: ", "" when the page is written
+    // Where the page's bytes must be once written ("" for the -o given).
+    const char* written;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageTarget& c) { return out << c.name; }
+
+const char kVictim[] = "a file of someone else's\n";
+
+std::string victimIn(const std::string& scratch) {
+    writeBytes(scratch + "/victim.txt", kVictim);
+    return scratch + "/victim.txt";
+}
+
+const PageTarget kPageTargets[] = {
+    {"control_a_new_page", [](const std::string& scratch, const std::string&) { return scratch + "/r.html"; }, "", ""},
+    // The name a page's temporary file once had, planted as a link to someone's file: never
+    // opened, the victim as it was.
+    {"planted_link_at_a_temporary_name",
+     [](const std::string& scratch, const std::string&) {
+         fs::create_symlink(victimIn(scratch), scratch + "/r.html.writing");
+         return scratch + "/r.html";
+     },
+     "", ""},
+    // A link at -o: the file it points to is written, and the link stays.
+    {"link_at_the_page",
+     [](const std::string& scratch, const std::string&) {
+         writeBytes(scratch + "/old.html", "the old page\n");
+         fs::create_symlink(scratch + "/old.html", scratch + "/r.html");
+         return scratch + "/r.html";
+     },
+     "", "old.html"},
+    {"device", [](const std::string&, const std::string&) { return std::string("/dev/null"); },
+     "/dev/null: cannot save there: not a regular file (a character device)\n", nullptr},
+    {"fifo",
+     [](const std::string& scratch, const std::string&) {
+         mkfifo((scratch + "/r.html").c_str(), 0600);
+         return scratch + "/r.html";
+     },
+     "SCRATCH/r.html: cannot save there: not a regular file (a FIFO)\n", nullptr},
+    {"link_to_the_drawing",
+     [](const std::string& scratch, const std::string& drawing) {
+         fs::create_symlink(drawing, scratch + "/r.html");
+         return scratch + "/r.html";
+     },
+     "-o SCRATCH/r.html is the drawing itself; the report needs a file of its own\n", nullptr},
+    {"the_drawings_lock_file",
+     [](const std::string& scratch, const std::string& drawing) {
+         return scratch + "/" + lockFileName(fs::u8path(drawing).filename().u8string());
+     },
+     "-o SCRATCH/.targets.json~LOCK is the lock file of the drawing's saves; the report needs a file of its own\n",
+     nullptr},
+    {"a_temporary_file_of_the_drawing",
+     [](const std::string& scratch, const std::string& drawing) {
+         return scratch + "/" + temporaryFileName(fs::u8path(drawing).filename().u8string(), 0xABCDEF);
+     },
+     "-o SCRATCH/.targets.json~TEMPORARY is a temporary file of the drawing's saves; the report needs a file of its "
+     "own\n",
+     nullptr},
+};
+
+class ReportPage : public LinkCommands, public ::testing::WithParamInterface<PageTarget> {};
+
+TEST_P(ReportPage, IsSavedAsADrawingIs) {
+    const PageTarget& c = GetParam();
+    const std::string file = prepare();
+    const std::string drawing = readBytes(file);
+    const std::string output = c.arrange(mScratch, file);
+    const bool hadVictim = fs::exists(mScratch + "/victim.txt");
+    const ChildResult run = orma({"report", file, "-o", output});
+    const std::string name = fs::u8path(file).filename().u8string();
+    std::string error = c.error;
+    for (const auto& [place, value] :
+         {std::pair<std::string, std::string>{"SCRATCH", mScratch}, {".targets.json~LOCK", lockFileName(name)},
+          {".targets.json~TEMPORARY", temporaryFileName(name, 0xABCDEF)}}) {
+        const std::string::size_type at = error.find(place);
+        if (at != std::string::npos) error.replace(at, place.size(), value);
+    }
+    if (error.empty()) {
+        EXPECT_EQ(run.exitCode, 1) << describeRun(run);  // the read of 54 does not complete
+        const std::string written = std::string(c.written).empty() ? output : mScratch + "/" + c.written;
+        const std::string page = readBytes(written);
+        EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+        EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+        if (!std::string(c.written).empty()) {
+            EXPECT_TRUE(fs::is_symlink(output)) << "the link stays a link";
+        }
+    } else {
+        EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+        EXPECT_EQ(run.out, "");
+        // Refused before the check or once the page is made, after the module's message of 54.
+        const std::string last = "orma: " + error;
+        EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), last.size())), last) << describeRun(run);
+        EXPECT_EQ(run.err.find("orma: "), run.err.size() - last.size()) << "one message only";
+    }
+    EXPECT_EQ(readBytes(file), drawing);
+    if (hadVictim) {
+        EXPECT_EQ(readBytes(mScratch + "/victim.txt"), kVictim);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    if (std::string(c.name) == "fifo") {
+        EXPECT_TRUE(fs::is_fifo(output));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orma, ReportPage, ::testing::ValuesIn(kPageTargets),
+                         [](const ::testing::TestParamInfo<PageTarget>& info) { return std::string(info.param.name); });
+
+// Reports of different drawings to one page at once: each waits for the one before, every one
+// succeeds, and the page is one of them whole.
+TEST_F(LinkCommands, ReportsToOnePageAtOnceEachEndWhole) {
+    constexpr int kWriters = 4;
+    std::vector<std::string> pages;
+    std::vector<std::unique_ptr<RunningChild>> writers;
+    const std::string output = mScratch + "/shared.html";
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string drawing = writeScratch("d" + std::to_string(w) + ".json",
+                                                 "{\"drawing\": 1, \"registeredApplications\": [\"PE_URL\"], \"objects\": ["
+                                                 "{\"handle\": \"1\", \"class\": \"OxDbLine\", \"extendedData\": "
+                                                 "[[1001, \"PE_URL\"], [1000, \"https://example.com/writer-" +
+                                                     std::to_string(w) + "\"]]}]}");
+        pages.push_back(drawing);
+        ChildOptions options;
+        options.tag = "writer" + std::to_string(w);
+        writers.push_back(startOrma({"report", drawing, "-o", output, "--wait", "60"}, options));
+    }
+    for (auto& writer : writers) {
+        const ChildResult run = writer->wait();
+        EXPECT_EQ(run.exitCode, 0) << describeRun(run);
+    }
+    const std::string page = readBytes(output);
+    int writersSeen = 0;
+    for (int w = 0; w < kWriters; ++w)
+        if (page.find("https://example.com/writer-" + std::to_string(w) + "<") != std::string::npos) ++writersSeen;
+    EXPECT_EQ(writersSeen, 1) << "one page, of one drawing";
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
+// While another process saves the page, a report waits up to --wait SECONDS and then gives up,
+// the page as it was.
+TEST_F(LinkCommands, ReportWaitsForAnotherSaveOfItsPage) {
+    const std::string file = copyFixture("sample.json");
+    // A file at the page's path that a drawing edit holds: the same writer lock beside it as
+    // every save of that path takes.
+    const std::string output = copyFixture("damaged.json");
+    const std::string before = readBytes(output);
+    DrawingEdit held;
+    ASSERT_TRUE(held.begin(output).ok());
+    const ChildResult run = orma({"report", file, "-o", output, "--wait", "0"});
+    EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+    EXPECT_NE(run.err.find("orma: " + output + ": another process is saving"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(--wait SECONDS waits longer)"), std::string::npos) << run.err;
+    EXPECT_EQ(readBytes(output), before);
+}
+#endif
 
 }  // namespace
