@@ -68,11 +68,11 @@ int BatchEdit::finish(const std::function<void(JsonWriter& out)>& writeMembers,
     std::string output;
     if (mJson) {
         JsonWriter out(output);
-        beginStoreDocument(out, mReport, 0);
+        beginStoreDocument(out, mReport, 0, mFileFirst);
         writeMembers(out);
         endStoreDocument(out, mReport);
     } else if (!storedAll()) {
-        output = (mFailedReading ? readRefusal(mReport.status, mFailedObject)
+        output = mLineStart + (mFailedReading ? readRefusal(mReport.status, mFailedObject)
                                  : storeRefusal(mReport.status, mFailedObject)) +
                  "; " + printablePath(mFile) + " not written\n";
     } else {

@@ -29,6 +29,10 @@ public:
     /// Edits `file` through `extension`. `file` must live until orma ends (EditSession::begin()).
     BatchEdit(OxDbEntityHyperlinkPE& extension, const std::string& file, double waitSeconds, bool dryRun, bool json);
 
+    /// The document's "file" comes first (a project's line, project_run.h).
+    void writeFileFirst() { mFileFirst = true; }
+    /// The readable refusal starts with `start` (a project's "DRAWING: ", project_run.h).
+    void startLinesWith(std::string start) { mLineStart = std::move(start); }
     /// Locks and loads the drawing (loads it only, for a dry run). False, with the message
     /// printed, when it cannot be locked, loaded or written.
     bool begin();
@@ -88,4 +92,6 @@ private:
     std::int32_t mStoredObjects = 0;
     std::uint64_t mFailedObject = 0;
     bool mFailedReading = false;  // else the failed object's store
+    bool mFileFirst = false;
+    std::string mLineStart;
 };

@@ -9,19 +9,34 @@ const std::vector<std::string> kHyperlinkHeader = {"handle", "index",       "blo
 
 }  // namespace
 
-HyperlinkTable::HyperlinkTable(std::string indent)
-    : mLayout(kHyperlinkHeader, std::move(indent)), mCells(kHyperlinkHeader.size()) {}
+namespace {
+
+std::vector<std::string> headerWith(const std::string& drawing) {
+    std::vector<std::string> header;
+    if (!drawing.empty()) header.push_back(kDrawingColumn);
+    header.insert(header.end(), kHyperlinkHeader.begin(), kHyperlinkHeader.end());
+    return header;
+}
+
+}  // namespace
+
+HyperlinkTable::HyperlinkTable(std::string indent, const std::string& drawing)
+    : mLayout(headerWith(drawing), std::move(indent)), mFirst(drawing.empty() ? 0 : 1),
+      mCells(kHyperlinkHeader.size() + mFirst) {
+    if (!drawing.empty()) mCells[0] = printable(drawing);
+}
 
 void HyperlinkTable::cellsOf(const HyperlinkRowView& row) {
-    mCells[0] = handleCell(row.handle);
-    mCells[1] = row.handle != 0 ? std::to_string(row.index) : "?";
-    mCells[2] = printable(row.blockName);
-    mCells[3] = handleCell(row.readFrom);
-    mCells[4] = std::to_string(row.nestingLevel);
-    mCells[5] = printable(row.name);
-    mCells[6] = printable(row.description);
-    mCells[7] = printable(row.subLocation);
-    mCells[8] = printable(row.displayString);
+    std::string* cells = &mCells[mFirst];
+    cells[0] = handleCell(row.handle);
+    cells[1] = row.handle != 0 ? std::to_string(row.index) : "?";
+    cells[2] = printable(row.blockName);
+    cells[3] = handleCell(row.readFrom);
+    cells[4] = std::to_string(row.nestingLevel);
+    cells[5] = printable(row.name);
+    cells[6] = printable(row.description);
+    cells[7] = printable(row.subLocation);
+    cells[8] = printable(row.displayString);
 }
 
 void HyperlinkTable::measure(const HyperlinkRowView& row) {

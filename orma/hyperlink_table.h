@@ -14,7 +14,8 @@
 /// in the same order, the header's line before the first. Nothing for no rows.
 class HyperlinkTable {
 public:
-    explicit HyperlinkTable(std::string indent);
+    /// A `drawing` that is not empty is a first column of its own (tableText()).
+    explicit HyperlinkTable(std::string indent, const std::string& drawing = std::string());
     void measure(const HyperlinkRowView& row);
     /// Appends the line of `row` to `out`, after the header's line for the first row.
     void appendLine(const HyperlinkRowView& row, std::string& out);
@@ -23,6 +24,7 @@ private:
     // The row's cells, printable(), into mCells.
     void cellsOf(const HyperlinkRowView& row);
     TableLayout mLayout;
+    std::size_t mFirst;  // the row's first cell after the drawing's
     bool mStarted = false;
     std::vector<std::string> mCells;
 };

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
+#include <unordered_set>
 
 #include "drawing/drawing_edit.h"
 #include "drawing/handle_text.h"
@@ -206,12 +208,38 @@ void countVerdicts(LinkCheck& check) {
 
 }  // namespace
 
+namespace {
+
+bool askedOnline(const CheckedLink& link) {
+    return link.target.kind == TargetKind::kUrl && !link.target.broken() && !link.target.address.empty();
+}
+
+// What the online check of its address came to, on the link.
+void takeResult(CheckedLink& link, const OnlineResult& response) {
+    link.online = true;
+    link.response = response;
+    switch (link.response.verdict) {
+    case OnlineVerdict::kWorking: break;
+    case OnlineVerdict::kBroken:
+        link.target.verdict = TargetVerdict::kBroken;
+        link.target.problem = link.response.problem;
+        link.target.href.clear();
+        break;
+    case OnlineVerdict::kRateLimited:
+    case OnlineVerdict::kNotChecked:
+        link.target.note += (link.target.note.empty() ? "" : "; ") + link.response.note;
+        break;
+    }
+}
+
+}  // namespace
+
 bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json, std::string& message) {
     check.online = true;
     std::vector<std::string> addresses;
     std::vector<CheckedLink*> asking;
     for (CheckedLink& link : check.links) {
-        if (link.target.kind != TargetKind::kUrl || link.target.broken() || link.target.address.empty()) continue;
+        if (!askedOnline(link)) continue;
         addresses.push_back(link.target.address);
         asking.push_back(&link);
     }
@@ -227,23 +255,142 @@ bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json
     }
     check.addresses = targets.distinct;
     check.asked = targets.asked;
-    for (std::size_t i = 0; i < asking.size(); ++i) {
-        CheckedLink& link = *asking[i];
-        link.online = true;
-        link.response = targets.results[i];
-        switch (link.response.verdict) {
-        case OnlineVerdict::kWorking: break;
-        case OnlineVerdict::kBroken:
-            link.target.verdict = TargetVerdict::kBroken;
-            link.target.problem = link.response.problem;
-            link.target.href.clear();
-            break;
-        case OnlineVerdict::kRateLimited:
-        case OnlineVerdict::kNotChecked:
-            link.target.note += (link.target.note.empty() ? "" : "; ") + link.response.note;
-            break;
-        }
-    }
+    for (std::size_t i = 0; i < asking.size(); ++i) takeResult(*asking[i], targets.results[i]);
     countVerdicts(check);
     return true;
+}
+
+std::vector<std::string> onlineAddresses(const LinkCheck& check) {
+    std::vector<std::string> addresses;
+    std::unordered_set<std::string> seen;
+    for (const CheckedLink& link : check.links)
+        if (askedOnline(link) && seen.insert(link.target.address).second) addresses.push_back(link.target.address);
+    return addresses;
+}
+
+bool askOnline(const std::vector<std::string>& addresses, const OnlineTargetOptions& options, bool json,
+               std::vector<OnlineResult>& results, std::string& message) {
+    OnlineTargets targets;
+    {
+        AddressProgress progress(json);
+        targets = checkOnlineTargets(addresses, options,
+                                     [&](std::size_t done, std::size_t total) { progress.draw(done, total); });
+    }
+    if (!targets.failure.empty()) {
+        message = targets.failure;
+        return false;
+    }
+    results = std::move(targets.results);
+    return true;
+}
+
+void applyOnlineResults(LinkCheck& check, const std::function<const OnlineResult*(const std::string&)>& resultFor) {
+    check.online = true;
+    std::unordered_set<std::string> distinct, asked;
+    for (CheckedLink& link : check.links) {
+        if (!askedOnline(link)) continue;
+        const OnlineResult* result = resultFor(link.target.address);
+        if (result == nullptr) continue;
+        takeResult(link, *result);
+        distinct.insert(link.target.address);
+        if (!result->fromCache) asked.insert(link.target.address);
+    }
+    check.addresses = distinct.size();
+    check.asked = asked.size();
+    countVerdicts(check);
+}
+
+namespace {
+
+// A text in a field of the results file: backslashes, tabs and line breaks escaped.
+void appendField(std::string& line, const std::string& text) {
+    if (!line.empty()) line += '\t';
+    for (const char c : text) {
+        if (c == '\\') line += "\\\\";
+        else if (c == '\t') line += "\\t";
+        else if (c == '\n') line += "\\n";
+        else if (c == '\r') line += "\\r";
+        else line += c;
+    }
+}
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char e = line[++i];
+            fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+constexpr char kResultsHeader[] = "orma online results 1";
+
+}  // namespace
+
+bool saveOnlineResults(const std::string& path, const OnlineResultsByAddress& results) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool good = std::fprintf(file, "%s\n", kResultsHeader) > 0;
+    std::string line;
+    for (const auto& entry : results) {
+        const OnlineResult& r = entry.second;
+        line.clear();
+        appendField(line, entry.first);
+        char seconds[64];
+        std::snprintf(seconds, sizeof seconds, "%.17g", r.seconds);
+        for (const std::string& field :
+             {std::to_string(static_cast<int>(r.verdict)), std::string(r.responded ? "1" : "0"), std::to_string(r.status),
+              r.finalUrl, std::to_string(r.redirects), std::string(seconds), r.problem, r.note,
+              std::string(r.fromCache ? "1" : "0")})
+            appendField(line, field);
+        line += '\n';
+        good = good && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    }
+    good = std::fclose(file) == 0 && good;
+    return good;
+}
+
+bool loadOnlineResults(const std::string& path, OnlineResultsByAddress& results) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    std::size_t from = 0;
+    bool first = true;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from)) {
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
+        if (first) {
+            if (line != kResultsHeader) return false;
+            first = false;
+            continue;
+        }
+        const std::vector<std::string> f = fieldsOf(line);
+        if (f.size() != 10) return false;
+        OnlineResult r;
+        try {
+            r.verdict = static_cast<OnlineVerdict>(std::stoi(f[1]));
+            r.responded = f[2] == "1";
+            r.status = std::stoi(f[3]);
+            r.finalUrl = f[4];
+            r.redirects = std::stoi(f[5]);
+            r.seconds = std::stod(f[6]);
+        } catch (const std::logic_error&) {
+            return false;
+        }
+        r.problem = f[7];
+        r.note = f[8];
+        r.fromCache = f[9] == "1";
+        results[f[0]] = std::move(r);
+    }
+    return !first && from == text.size();
 }

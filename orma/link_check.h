@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -116,3 +118,25 @@ bool linkCheckOptionsFor(const std::string& file, const LinkCheckSettings& setti
 /// standard error when it is a terminal, never with `json`. False, with a message for
 /// usageError(), when the check could not be made or the cache not read or written.
 bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json, std::string& message);
+
+/// The online check of many drawings in three steps, so that each distinct address is asked
+/// once in all: the addresses each drawing's check would ask (onlineAddresses()), all of them
+/// asked at once (askOnline()), and each drawing's links given what came of theirs
+/// (applyOnlineResults()).
+/// The request addresses of `check`'s links that its online check asks, each once, in order.
+std::vector<std::string> onlineAddresses(const LinkCheck& check);
+/// Asks `addresses` (distinct) as checkOnline() does, with its progress line and the cache:
+/// one result each, in order. False, with a message for usageError(), as checkOnline().
+bool askOnline(const std::vector<std::string>& addresses, const OnlineTargetOptions& options, bool json,
+               std::vector<OnlineResult>& results, std::string& message);
+/// Gives the links of `check` that its online check asks the result `resultFor` has for their
+/// address (null: none, as for a check that could not be made) and counts them, as
+/// checkOnline() does.
+void applyOnlineResults(LinkCheck& check, const std::function<const OnlineResult*(const std::string&)>& resultFor);
+
+/// The results of an online check by address, as one process hands them to others.
+using OnlineResultsByAddress = std::unordered_map<std::string, OnlineResult>;
+/// Writes `results` to the new file `path` (a file of this run's own, not kept), or reads them
+/// back from it. False when the file cannot be written or read, or is not such a file.
+bool saveOnlineResults(const std::string& path, const OnlineResultsByAddress& results);
+bool loadOnlineResults(const std::string& path, OnlineResultsByAddress& results);

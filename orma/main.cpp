@@ -27,6 +27,7 @@
 #include "text/message_text.h"
 #include "module_host.h"
 #include "out_of_memory.h"
+#include "project_run.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int runOrma(int argc, char** argv) {
     std::string error;
     if (!programArguments(argc, argv, arguments, error) || !prepareArguments(app, arguments, error))
         return usageError(error);
+    setProgramArguments(arguments);
     try {
         parseArguments(app, arguments);
     } catch (const CLI::ParseError& parseError) {

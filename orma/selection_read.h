@@ -4,6 +4,8 @@
 // status: 0 when the operation returned eOk, 1 when it returned another status (its answer is
 // printed all the same), 2 for usage and file errors.
 //   orma list|count|has FILE [HANDLE ...] [--object HANDLE] [--one-only] [--ignore-block-def] [--json]
+//   orma list|count PATH ... [--object HANDLE] ... [--include GLOB] [--jobs N] [--json-lines]
+// list and count also work over a project (project_run.h), each drawing read as one file is.
 // The object-set form reads the handles in the order given, or every entity that is not erased
 // in file order when there are none; --object reads one object with the single-object form.
 // With --json the answer is one document, one line ending in a line break: {"status",
@@ -16,6 +18,7 @@
 
 #include "command.h"
 #include "hyperlink_operations.h"
+#include "project_run.h"
 
 class JsonWriter;
 
@@ -24,8 +27,10 @@ public:
     int run(const CommandContext& context) final;
 
 protected:
-    /// `name` is the command's, `help` its line in orma --help.
-    SelectionRead(const char* name, const char* help) : Command(name, help) {}
+    /// `name` is the command's, `help` its line in orma --help; `overProjects` for a command
+    /// that also takes many drawings and folders.
+    SelectionRead(const char* name, const char* help, bool overProjects = false)
+        : Command(name, help), mOverProjects(overProjects) {}
     /// Adds the command's own options, after --object.
     virtual void addOwnOptions(CLI::App& command) { (void)command; }
     /// Runs the command's operation on `selection`; its status.
@@ -34,11 +39,17 @@ protected:
     /// Writes the command's members of the document.
     virtual void writeMembers(JsonWriter& out) = 0;
     /// Prints the readable answer; `selected` says what was read ("object 1A", "3 objects").
-    virtual void printLines(const std::string& selected) = 0;
+    /// Lines that are not a table's start with projectLine(); tables gain the drawing column.
+    virtual void printLines(const std::string& selected, const DrawingPart& part) = 0;
+    /// The hyperlinks the read found, for a project's summary.
+    virtual std::int64_t hyperlinksFound() const = 0;
 
 private:
     void addOptions(CLI::App& command) final;
-    std::string mFile;
+    int readDrawing(const CommandContext& context, const DrawingPart& part);
+    const bool mOverProjects;
+    ProjectOptions mProject;  // a command over projects: its paths, or one file and handles
+    std::string mFile;        // a command of one drawing: its file and handles
     std::vector<std::string> mHandles;
     std::string mObject;  // empty: the object-set form
     bool mIgnoreBlockDef = false;

@@ -23,6 +23,7 @@ struct StoreReport {
 
 /// Begins the document of a store: {"status", "statusName", "handle" (unless `handle` is 0, for
 /// a command over many objects), "stored", "saved", "file"; the command's members follow.
-void beginStoreDocument(JsonWriter& out, const StoreReport& report, std::uint64_t handle);
+/// `fileFirst` puts "file" before "status" (a project's line).
+void beginStoreDocument(JsonWriter& out, const StoreReport& report, std::uint64_t handle, bool fileFirst = false);
 /// Ends it: "messages"}, and the line break.
 void endStoreDocument(JsonWriter& out, const StoreReport& report);

@@ -29,18 +29,24 @@ void TableLayout::appendLine(const std::vector<std::string>& cells, std::string&
 }
 
 std::string tableText(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
-                      const std::string& indent) {
+                      const std::string& indent, const std::string& drawing) {
     std::string table;
     if (rows.empty()) return table;
+    const bool lead = !drawing.empty();
+    const std::string drawingCell = lead ? printable(drawing) : std::string();
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
     for (const auto& row : rows) {
         std::vector<std::string> line;
-        line.reserve(row.size());
+        line.reserve(row.size() + (lead ? 1 : 0));
+        if (lead) line.push_back(drawingCell);
         for (const std::string& cell : row) line.push_back(printable(cell));
         cells.push_back(std::move(line));
     }
-    TableLayout layout(header, indent);
+    std::vector<std::string> heading;
+    if (lead) heading.push_back(kDrawingColumn);
+    heading.insert(heading.end(), header.begin(), header.end());
+    TableLayout layout(heading, indent);
     for (const auto& line : cells) layout.measure(line);
     layout.appendHeader(table);
     for (const auto& line : cells) layout.appendLine(line, table);
@@ -48,8 +54,9 @@ std::string tableText(const std::vector<std::string>& header, const std::vector<
 }
 
 void printTable(std::FILE* out, const std::vector<std::string>& header,
-                const std::vector<std::vector<std::string>>& rows, const std::string& indent) {
-    std::fputs(tableText(header, rows, indent).c_str(), out);
+                const std::vector<std::vector<std::string>>& rows, const std::string& indent,
+                const std::string& drawing) {
+    std::fputs(tableText(header, rows, indent, drawing).c_str(), out);
 }
 
 std::string handleCell(std::uint64_t handle) { return handle != 0 ? handleText(handle) : "?"; }

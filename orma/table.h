@@ -31,12 +31,17 @@ private:
 };
 
 /// The table of `rows` under `header`, each line starting with `indent`, as text; nothing for
-/// no rows.
+/// no rows. A `drawing` that is not empty is a first column of its own, "drawing", the same in
+/// every row: the table of one drawing of a project.
 std::string tableText(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
-                      const std::string& indent);
+                      const std::string& indent, const std::string& drawing = std::string());
 /// The same table written to `out`.
 void printTable(std::FILE* out, const std::vector<std::string>& header,
-                const std::vector<std::vector<std::string>>& rows, const std::string& indent);
+                const std::vector<std::vector<std::string>>& rows, const std::string& indent,
+                const std::string& drawing = std::string());
+
+/// The header of a project's tables' drawing column.
+constexpr const char* kDrawingColumn = "drawing";
 
 /// A handle as a table shows it: its text, or "?" for 0 (a row that could not be attributed).
 std::string handleCell(std::uint64_t handle);

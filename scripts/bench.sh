@@ -9,7 +9,8 @@
 # replace, import_figure.json and import_figure.md for orma import; scale_figure.json,
 # scale_figure.md and scale_per_object.svg for orma on generated drawings of 10^5, 10^6 and 10^7
 # objects against the load floor; pattern.json for the regular expressions of orma replace
-# --regex over long texts.
+# --regex over long texts; project_figure.json and project_figure.md for orma check and replace
+# --dry-run over a project of 10^4 drawings with --jobs 1 and 8.
 #   scripts/bench.sh                        five rounds
 #   ORMA_BENCH_ROUNDS=1 scripts/bench.sh    one round
 # ORMA_BENCH_BUILD=dir builds and runs in another build folder, configured as the native preset
@@ -17,7 +18,9 @@
 # ORMA_BENCH_LARGE_ROUNDS=n runs the set reads of 10^7 entities in the first n rounds (default 2;
 # 0 leaves them out: each process needs about 10 GB of memory and two minutes);
 # ORMA_BENCH_SCALE=100000,1000000 sets the drawings of the scale figure (10^7 objects take a
-# 3.8 GB file, about ten minutes and up to 12 GB of memory); ORMA_BENCH_SCALE=none leaves it out.
+# 3.8 GB file, about ten minutes and up to 12 GB of memory); ORMA_BENCH_SCALE=none leaves it out;
+# ORMA_BENCH_PROJECT=N sets the drawings of the project figure (default 10000, 380 MB of files;
+# none leaves it out).
 #
 # A round runs every benchmark once, each in a process of its own: the state one operation leaves
 # in the allocators changes the cost of the next, and the reads are measured in named states of
@@ -127,6 +130,16 @@ python=/usr/bin/python3
 "$python" bench/report_figure.py --orma "$bin/orma" ${core:+--cpu "$core"} --page-rounds "$rounds" \
   --out "$results/report_figure.json" --markdown "$results/report_figure.md"
 
+# The project: 10^4 drawings of 100 objects, one and eight at once, on all the cores (not pinned:
+# the figure is what eight jobs make of eight cores).
+project=${ORMA_BENCH_PROJECT:-10000}
+if [ "$project" != none ]; then
+  echo "=== orma over a project of $project drawings, --jobs 1 and 8"
+  python3 bench/project_figure.py --orma "$bin/orma" --drawings "$project" --dir "$results/project" \
+    --out "$results/project_figure.json" --markdown "$results/project_figure.md"
+  rm -rf "$results/project"
+fi
+
 scale=${ORMA_BENCH_SCALE:-100000,1000000,10000000}
 if [ "$scale" != none ]; then
   echo "=== orma on drawings of $scale objects, against the load floor"
@@ -142,4 +155,5 @@ python3 bench/report.py --markdown "$results/report.md" --svg "$results/time_per
   "$results"/hyperlinks/*.json "$results"/copying_growth/*.json "$results"/strings/*.json
 { echo; cat "$results/report_figure.md"; echo; cat "$results/load_figure.md"; } >>"$results/report.md"
 if [ -f "$results/scale_figure.md" ]; then { echo; cat "$results/scale_figure.md"; } >>"$results/report.md"; fi
+if [ -f "$results/project_figure.md" ]; then { echo; cat "$results/project_figure.md"; } >>"$results/report.md"; fi
 echo "written: $results/report.md, $results/time_per_link.svg"

@@ -4,10 +4,11 @@
 
 # Packages of the native builds, the benchmarks and the fuzzers; the URL and request library of
 # orma check and report, openssl for the hashes of their page's style and script and the
-# certificate of their tests' TLS server, and the browser the page is tested and measured in.
+# certificate of their tests' TLS server, the browser the page is tested and measured in, and GNU
+# parallel, which the test of a project spread over jobs runs.
 ORMA_NATIVE_PACKAGES=(cmake ninja-build g++ make ccache binutils googletest libgtest-dev libgmock-dev
                       libbenchmark-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev clang libclang-rt-14-dev python3
-                      libcurl4-openssl-dev openssl chromium chromium-driver python3-selenium)
+                      libcurl4-openssl-dev openssl chromium chromium-driver python3-selenium parallel)
 # Packages of the benchmark command beside the native ones: GNU time, for peak memory.
 ORMA_BENCH_PACKAGES=(time)
 # Packages of the 32-bit Windows build and of running it.

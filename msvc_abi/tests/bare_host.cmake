@@ -32,7 +32,9 @@ add_custom_command(OUTPUT "${_bare_dir}/module.stamp"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:oxhyperlinks>"
           "${CMAKE_BINARY_DIR}/bin/oxhost_c.dll" "${CMAKE_BINARY_DIR}/bin/oxhost.dll" "${_bare_dir}"
   COMMAND ${CMAKE_COMMAND} -E touch "${_bare_dir}/module.stamp"
-  DEPENDS oxhyperlinks oxhost_c
+  # The host's DLLs are made by the mingw_host project's install step: depend on that target,
+  # not on the imported library's file, which no rule of this build makes.
+  DEPENDS oxhyperlinks mingw_host
   COMMENT "Copying the module and the host beside the bare face")
 add_custom_target(bare_host_module ALL DEPENDS "${_bare_dir}/module.stamp")
 

@@ -15,7 +15,13 @@
 // "redirects", "seconds"}}], "objects": [{"handle", "class", "status", "statusName"}]}.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <unordered_set>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "command_options.h"
 #include "commands/commands.h"
@@ -25,14 +31,17 @@
 #include "json_writer.h"
 #include "link_check.h"
 #include "module_messages.h"
+#include "plural.h"
+#include "project_run.h"
 #include "status_text.h"
 #include "table.h"
 
 namespace {
 
-void writeDocument(std::FILE* file, const LinkCheck& check) {
+void writeDocument(std::FILE* file, const LinkCheck& check, const DrawingPart& part) {
     JsonWriter out(file);
     out.beginObject();
+    if (part.jsonLine) out.key("file").text(part.file);
     out.key("status").integer(static_cast<std::int32_t>(check.status()));
     out.key("checked").integer(static_cast<std::int64_t>(check.links.size()));
     out.key("broken").integer(static_cast<std::int64_t>(check.broken));
@@ -82,7 +91,7 @@ void writeDocument(std::FILE* file, const LinkCheck& check) {
     out.endObject().endDocument();
 }
 
-void printLines(std::FILE* out, const LinkCheck& check) {
+void printLines(std::FILE* out, const LinkCheck& check, const DrawingPart& part) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(check.links.size());
     for (const CheckedLink& link : check.links) {
@@ -96,16 +105,16 @@ void printLines(std::FILE* out, const LinkCheck& check) {
     std::vector<std::string> header = {"handle", "class", "block", "read from", "target", "kind"};
     if (check.online) header.push_back("response");
     header.push_back("problem");
-    printTable(out, header, cells, "");
+    printTable(out, header, cells, "", part.inProject ? part.file : std::string());
 
-    std::fprintf(out, "%s\n", checkSummary(check).c_str());
+    std::fprintf(out, "%s\n", projectLine(part, checkSummary(check)).c_str());
     if (check.unread.empty()) return;
 
     std::vector<std::vector<std::string>> unread;
     for (const UnreadObject& object : check.unread)
         unread.push_back({handleCell(object.handle), object.objectClass.empty() ? "?" : object.objectClass,
                           statusText(object.status)});
-    std::fprintf(out, "\nobjects whose read did not complete:\n");
+    std::fprintf(out, "\n%s\n", projectLine(part, "objects whose read did not complete:").c_str());
     printTable(out, {"handle", "class", "status"}, unread, "  ");
 }
 
@@ -117,43 +126,124 @@ public:
                   "the broken ones") {}
 
     int run(const CommandContext& context) override {
-        std::unique_ptr<OxDbDatabase> db;
-        if (!loadOrComplain(mFile, db)) return kExitUsage;
-        std::vector<std::uint64_t> handles;
-        std::string message;
-        if (!selectedHandles(*db, mFile, mHandles, handles, message)) return usageError(message);
+        ProjectShape shape;
+        shape.command = "check";
+        shape.takesHandles = true;
+        shape.json = mJson;
+        shape.figures = [](const ProjectTotals& totals) {
+            return plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " read, " +
+                   plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " checked, " +
+                   std::to_string(totals.sum.broken) + " broken";
+        };
+        if (mSettings.online) {
+            // Each distinct address is asked once in all: gathered from every drawing first.
+            shape.gather = [this](const std::string& address) {
+                if (mAddressSeen.insert(address).second) mAddresses.push_back(address);
+            };
+            shape.between = [this](std::vector<std::string>& partArguments) { return askProjectOnline(partArguments); };
+        }
+        const int code =
+            runOverDrawings(mProject, shape, [&](const DrawingPart& part) { return checkDrawing(context, part); });
+        if (!mResultsFile.empty()) std::remove(mResultsFile.c_str());
+        return code;
+    }
+
+private:
+    // The online check of a project's addresses, between its two passes: every address asked
+    // once, the results kept for the second pass (which the parts of POSIX inherit, and those
+    // of Windows read from a file).
+    bool askProjectOnline(std::vector<std::string>& partArguments) {
         TargetCheckOptions targetOptions;
         OnlineTargetOptions onlineOptions;
-        if (!linkCheckOptionsFor(mFile, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
+        std::string message;
+        if (!linkCheckOptionsFor(mProject.paths.front(), mSettings, targetOptions, onlineOptions, message)) {
+            usageError(message);
+            return false;
+        }
+        std::vector<OnlineResult> results;
+        if (!askOnline(mAddresses, onlineOptions, mJson || mProject.jsonLines, results, message)) {
+            usageError(message);
+            return false;
+        }
+        for (std::size_t i = 0; i < mAddresses.size(); ++i) mResults[mAddresses[i]] = std::move(results[i]);
+#if defined(_WIN32)
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        mResultsFile = (folder / ("orma-online-" + std::to_string(GetCurrentProcessId()) + ".txt")).u8string();
+        if (error || !saveOnlineResults(mResultsFile, mResults)) {
+            usageError("cannot keep the online check's results for the drawings in " + mResultsFile);
+            return false;
+        }
+        partArguments.push_back(std::string(kResultsOption) + "=" + mResultsFile);
+#else
+        (void)partArguments;
+#endif
+        return true;
+    }
 
+    int checkDrawing(const CommandContext& context, const DrawingPart& part) {
+        const std::string& file = part.file;
+        std::unique_ptr<OxDbDatabase> db;
+        if (!loadOrComplain(file, db)) return kExitUsage;
+        std::vector<std::uint64_t> handles;
+        std::string message;
+        if (!selectedHandles(*db, file, part.handles, handles, message)) return usageError(message);
+        TargetCheckOptions targetOptions;
+        OnlineTargetOptions onlineOptions;
+        if (!linkCheckOptionsFor(file, mSettings, targetOptions, onlineOptions, message)) return usageError(message);
+
+        const bool json = mJson || part.jsonLine;
         TargetChecker checker(targetOptions);
         LinkCheck check;
         {
             // With --json the document's "objects" says which reads failed; the module's fixed
             // texts about them would add nothing, and standard error stays quiet. The messages go
             // out after the progress line is gone (declared first, they end last).
-            ModuleMessages printed(ModuleMessages::forCommand(mJson, Progress::wouldShow(handles.size(), mJson)));
-            Progress progress("check", handles.size(), mJson);
+            ModuleMessages printed(ModuleMessages::forCommand(json, Progress::wouldShow(handles.size(), json)));
+            Progress progress("check", handles.size(), json);
             check = checkLinks(*context.extension, *db, handles, checker, &progress);
         }
-        if (mSettings.online && !checkOnline(check, onlineOptions, mJson, message)) return usageError(message);
-        if (mJson) writeDocument(stdout, check);
-        else printLines(stdout, check);
+        if (part.firstPass) {
+            // The addresses of the drawing's online check, for the project's one online check.
+            for (const std::string& address : onlineAddresses(check)) std::printf("%s\n", address.c_str());
+            return kExitSuccess;
+        }
+        if (mSettings.online && part.inProject) {
+            if (!mPartResultsFile.empty() && mResults.empty() && !loadOnlineResults(mPartResultsFile, mResults))
+                return usageError(mPartResultsFile + ": not the online check's results of this run");
+            applyOnlineResults(check, [this](const std::string& address) -> const OnlineResult* {
+                const auto found = mResults.find(address);
+                return found == mResults.end() ? nullptr : &found->second;
+            });
+        } else if (mSettings.online && !checkOnline(check, onlineOptions, json, message)) {
+            return usageError(message);
+        }
+        if (json) writeDocument(stdout, check, part);
+        else printLines(stdout, check, part);
+        DrawingFigures figures;
+        figures.objects = static_cast<std::int64_t>(handles.size());
+        figures.hyperlinks = static_cast<std::int64_t>(check.links.size());
+        figures.broken = static_cast<std::int64_t>(check.broken);
+        reportFigures(figures);
         return check.clean() ? kExitSuccess : kExitUnsuccessful;
     }
 
-private:
     void addOptions(CLI::App& command) override {
-        addDrawingFile(command, mFile);
-        command.add_option("handles", mHandles,
-                            "Handles of the objects to check, in order (default: every entity that is not erased)")
-            ->type_name("HANDLE");
+        addProjectOptions(command, mProject);
         addLinkCheckOptions(command, mSettings);
         addJsonFlag(command, mJson);
+        command.add_option(kResultsOption, mPartResultsFile)->group("");
     }
 
-    std::string mFile;
-    std::vector<std::string> mHandles;
+    // How a part started by CreateProcess finds the online results of its project.
+    static constexpr const char* kResultsOption = "--project-online-results";
+
+    ProjectOptions mProject;
+    std::vector<std::string> mAddresses;  // a project's, each once, in the order first met
+    std::unordered_set<std::string> mAddressSeen;
+    OnlineResultsByAddress mResults;      // what the project's online check came to
+    std::string mResultsFile;             // where they are kept for the parts (Windows)
+    std::string mPartResultsFile;         // a part's: where it reads them
     LinkCheckSettings mSettings;
     bool mJson = false;
 };

@@ -2,7 +2,8 @@
 // order and index order, as records (link_records.h): CSV (RFC 4180, with a header line) or a
 // JSON array of records, one a line so that it reads and diffs well. Records go out as they are
 // read, so that the export of a large drawing is never held whole. Nothing is printed when the
-// read of an object fails (exit 1).
+// read of an object fails (exit 1). Over a project (project_run.h) the CSV has a "file" column
+// first, under one header, and the JSON is one line per drawing, {"file", "records": [...]}.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "hyperlink_operations.h"
 #include "json_writer.h"
 #include "link_records.h"
+#include "plural.h"
 #include "progress.h"
+#include "project_run.h"
 
 namespace {
 
@@ -33,8 +36,27 @@ public:
                   "Write every hyperlink of every object as JSON records, or as CSV with --csv") {}
 
     int run(const CommandContext& context) override {
+        ProjectShape shape;
+        shape.command = "export";
+        shape.json = !mCsv;
+        if (mCsv) {
+            std::vector<std::string> header = {"file"};
+            header.insert(header.end(), std::begin(kRecordFields), std::end(kRecordFields));
+            shape.before = csvRecord(header);
+        }
+        shape.figures = [](const ProjectTotals& totals) {
+            return plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " of " +
+                   plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " exported";
+        };
+        return runOverDrawings(mProject, shape, [&](const DrawingPart& part) { return exportDrawing(context, part); });
+    }
+
+private:
+    int exportDrawing(const CommandContext& context, const DrawingPart& part) {
+        mPart = &part;
+        const std::string& file = part.file;
         std::unique_ptr<OxDbDatabase> db;
-        if (!loadOrComplain(mFile, db)) return kExitUsage;
+        if (!loadOrComplain(file, db)) return kExitUsage;
         OxDbEntityHyperlinkPE& extension = *context.extension;
 
         // Every object is read twice: first to know that every read succeeds, since a part of the
@@ -49,20 +71,25 @@ public:
         }
         const auto refuse = [&] {
             std::fprintf(stderr, "orma: %s: object %s: the read of its hyperlinks gave %s (%d); nothing exported\n",
-                         printablePath(mFile).c_str(), handleText(failed).c_str(), Orma::statusName(status),
+                         printablePath(file).c_str(), handleText(failed).c_str(), Orma::statusName(status),
                          static_cast<int>(status));
             return kExitUnsuccessful;
         };
         if (status != Orma::eOk) return refuse();
         status = mCsv ? writeCsv(extension, *db, failed) : writeJson(extension, *db, failed);
+        DrawingFigures figures;
+        figures.objects = mObjects;
+        figures.hyperlinks = mRecords;
+        reportFigures(figures);
         // Only memory that runs out fails a read the first pass made: what was written stays.
         return status == Orma::eOk ? kExitSuccess : refuse();
     }
 
-private:
     void addOptions(CLI::App& command) override {
-        addDrawingFile(command, mFile);
-        command.add_flag("--csv", mCsv, "CSV (RFC 4180) with the header handle,index,name,description,subLocation");
+        addProjectOptions(command, mProject);
+        CLI::Option* csv = command.add_flag(
+            "--csv", mCsv, "CSV (RFC 4180) with the header handle,index,name,description,subLocation");
+        command.get_option("--json-lines")->excludes(csv);
     }
 
     Orma::ErrorStatus writeCsv(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, std::uint64_t& failed) {
@@ -71,15 +98,24 @@ private:
         std::fflush(stdout);
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        std::string record = csvRecord(std::vector<std::string>(std::begin(kRecordFields), std::end(kRecordFields)));
-        std::fwrite(record.data(), 1, record.size(), stdout);
+        // In a project the header, with its "file" column, is the project's, printed once.
+        const bool inProject = mPart->inProject;
+        std::string record;
+        if (!inProject) {
+            record = csvRecord(std::vector<std::string>(std::begin(kRecordFields), std::end(kRecordFields)));
+            std::fwrite(record.data(), 1, record.size(), stdout);
+        }
         return eachObjectsHyperlinks(
             extension, db, nullptr, failed, [&](const OxDbObject& object, std::vector<HyperlinkTexts>& links) {
+                if (!links.empty()) ++mObjects;
                 for (std::size_t at = 0; at < links.size(); ++at) {
                     const HyperlinkTexts& link = links[at];
-                    record = csvRecord(
-                        {handleText(object.handle()), std::to_string(at), link.name, link.description, link.subLocation});
+                    std::vector<std::string> fields = {handleText(object.handle()), std::to_string(at), link.name,
+                                                       link.description, link.subLocation};
+                    if (inProject) fields.insert(fields.begin(), mPart->file);
+                    record = csvRecord(fields);
                     std::fwrite(record.data(), 1, record.size(), stdout);
+                    ++mRecords;
                 }
             });
     }
@@ -87,10 +123,19 @@ private:
     Orma::ErrorStatus writeJson(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, std::uint64_t& failed) {
         static const JsonKey kKeys[] = {JsonKey(kRecordFields[0]), JsonKey(kRecordFields[1]), JsonKey(kRecordFields[2]),
                                         JsonKey(kRecordFields[3]), JsonKey(kRecordFields[4])};
+        // A project's line: {"file", "records": [...]}, on one line.
         JsonWriter out(stdout);
-        out.beginArray(JsonWriter::Lines::kElementEach);
+        if (mPart->jsonLine) {
+            out.beginObject();
+            out.key("file").text(mPart->file);
+            out.key("records").beginArray();
+        } else {
+            out.beginArray(JsonWriter::Lines::kElementEach);
+        }
         const Orma::ErrorStatus status = eachObjectsHyperlinks(
             extension, db, nullptr, failed, [&](const OxDbObject& object, std::vector<HyperlinkTexts>& links) {
+                if (!links.empty()) ++mObjects;
+                mRecords += static_cast<std::int64_t>(links.size());
                 const std::string handle = handleText(object.handle());
                 for (std::size_t at = 0; at < links.size(); ++at) {
                     const HyperlinkTexts& link = links[at];
@@ -103,12 +148,17 @@ private:
                     out.endObject();
                 }
             });
-        out.endArray().endDocument();
+        out.endArray();
+        if (mPart->jsonLine) out.endObject();
+        out.endDocument();
         return status;
     }
 
-    std::string mFile;
+    ProjectOptions mProject;
     bool mCsv = false;
+    const DrawingPart* mPart = nullptr;  // the drawing being exported
+    std::int64_t mObjects = 0;           // objects with hyperlinks written
+    std::int64_t mRecords = 0;
 };
 
 }  // namespace

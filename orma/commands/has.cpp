@@ -16,9 +16,11 @@ private:
         return testHyperlinks(extension, selection, ignoreBlockDef, mHas);
     }
     void writeMembers(JsonWriter& out) override { out.key("has").boolean(mHas); }
-    void printLines(const std::string& selected) override {
+    void printLines(const std::string& selected, const DrawingPart&) override {
         std::printf("has: %s (%s)\n", mHas ? "true" : "false", selected.c_str());
     }
+
+    std::int64_t hyperlinksFound() const override { return mHas ? 1 : 0; }
 
     bool mHas = false;
 };

@@ -14,7 +14,7 @@ namespace {
 
 class ListCommand : public SelectionRead {
 public:
-    ListCommand() : SelectionRead("list", "List the hyperlinks of objects (getHyperlinkCollection)") {}
+    ListCommand() : SelectionRead("list", "List the hyperlinks of objects (getHyperlinkCollection)", true) {}
 
 private:
     void addOwnOptions(CLI::App& command) override {
@@ -57,8 +57,8 @@ private:
         out.endArray();
     }
 
-    void printLines(const std::string& selected) override {
-        HyperlinkTable table("");
+    void printLines(const std::string& selected, const DrawingPart& part) override {
+        HyperlinkTable table("", part.inProject ? part.file : std::string());
         mListing.forEachRow([&](const HyperlinkRowView& row) { table.measure(row); });
         std::string line;
         mListing.forEachRow([&](const HyperlinkRowView& row) {
@@ -66,8 +66,10 @@ private:
             table.appendLine(row, line);
             std::fwrite(line.data(), 1, line.size(), stdout);
         });
-        std::printf("%s from %s\n", plural(mListing.size(), "hyperlink", "hyperlinks").c_str(), selected.c_str());
+        const std::string summary = plural(mListing.size(), "hyperlink", "hyperlinks") + " from " + selected;
+        std::printf("%s\n", projectLine(part, summary).c_str());
     }
+    std::int64_t hyperlinksFound() const override { return static_cast<std::int64_t>(mListing.size()); }
 
     bool mOneOnly = false;
     HyperlinkListing mListing;

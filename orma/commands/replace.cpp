@@ -24,6 +24,7 @@
 #include "json_writer.h"
 #include "plural.h"
 #include "progress.h"
+#include "project_run.h"
 #include "table.h"
 #include "terminal_text.h"
 #include "text_rule.h"
@@ -108,14 +109,14 @@ void planChanges(const TextRule& rule, const std::vector<FieldOfLink>& fields,
 }
 
 // The table of field changes: handle, index, field, old, new.
-std::string fieldChangesTable(const std::vector<FieldChange>& changes) {
+std::string fieldChangesTable(const std::vector<FieldChange>& changes, const std::string& drawing) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(changes.size());
     for (const FieldChange& change : changes)
         cells.push_back({handleText(change.handle), std::to_string(change.index),
                          std::string(change.field) == "subLocation" ? "sub-location" : change.field, change.before,
                          change.after});
-    return tableText({"handle", "index", "field", "old", "new"}, cells, "");
+    return tableText({"handle", "index", "field", "old", "new"}, cells, "", drawing);
 }
 
 class ReplaceCommand : public Command {
@@ -125,6 +126,7 @@ public:
                   "Change a field of every hyperlink of a drawing that matches, and save the drawing once") {}
 
     int run(const CommandContext& context) override {
+        // The rule is the same for every drawing: a bad one is refused before any is read.
         std::vector<FieldOfLink> fields;
         if (!chosenFields(mField, fields))
             return usageError("--field " + printable(mField) + ": the field is name, description, sub-location or all");
@@ -133,7 +135,34 @@ public:
         const MatchMode mode = mRegex ? MatchMode::kRegex : mPrefix ? MatchMode::kPrefix : MatchMode::kWhole;
         if (!rule.set(mode, mFrom, mTo, error)) return usageError(error);
 
-        BatchEdit edit(*context.extension, mFile, mWaitSeconds, mDryRun, mJson);
+        ProjectShape shape;
+        shape.command = "replace";
+        shape.json = mJson;
+        shape.figures = [this](const ProjectTotals& totals) { return projectSummary(totals); };
+        // A drawing failed when it could not be read, stored or saved: a refused store ends with
+        // 1 as a run without a match does, but with a match.
+        shape.failed = [](int exitCode, const DrawingFigures& figures) {
+            return exitCode == kExitUsage || (exitCode == kExitUnsuccessful && figures.matched > 0);
+        };
+        shape.exitCode = [](const ProjectTotals& totals) {
+            if (!totals.failed.empty()) return static_cast<int>(kExitUsage);
+            return static_cast<int>(totals.sum.matched > 0 ? kExitSuccess : kExitUnsuccessful);
+        };
+        return runOverDrawings(mProject, shape, [&](const DrawingPart& part) {
+            return replaceInDrawing(context, part, rule, fields);
+        });
+    }
+
+private:
+    int replaceInDrawing(const CommandContext& context, const DrawingPart& part, const TextRule& rule,
+                         const std::vector<FieldOfLink>& fields) {
+        // The drawing's name lives until orma ends, as a save notes it (EditSession::begin()).
+        mFile = part.file;
+        mPart = &part;
+        const bool json = mJson || part.jsonLine;
+        BatchEdit edit(*context.extension, mFile, mWaitSeconds, mDryRun, json);
+        if (part.jsonLine) edit.writeFileFirst();
+        if (part.inProject) edit.startLinesWith(projectLine(part, ""));
         if (!edit.begin()) return kExitUsage;
         const OxDbDatabase& db = edit.database();
         const std::size_t total = static_cast<std::size_t>(db.numObjects());
@@ -143,7 +172,7 @@ public:
         std::uint64_t failedRead = 0;
         Orma::ErrorStatus status;
         {
-            Progress progress("replace: reading", total, mJson);
+            Progress progress("replace: reading", total, json);
             status = readEveryObject(*context.extension, db, progress, objects, failedRead);
         }
         if (status != Orma::eOk) {
@@ -158,14 +187,34 @@ public:
                 return true;
             });
         }
-        return edit.finish([&](JsonWriter& out) { writeMembers(out, plan, edit); },
-                           [&] { return summary(plan, edit); },
-                           plan.matched > 0 ? kExitSuccess : kExitUnsuccessful);
+        const int code = edit.finish([&](JsonWriter& out) { writeMembers(out, plan, edit); },
+                                     [&] { return summary(plan, edit); },
+                                     plan.matched > 0 ? kExitSuccess : kExitUnsuccessful);
+        DrawingFigures figures;
+        figures.objects = edit.storedObjects();
+        figures.hyperlinks = edit.report().stored;
+        figures.changed = plan.changed;
+        figures.matched = plan.matched;
+        figures.saved = code == kExitSuccess && edit.report().saved;
+        reportFigures(figures);
+        return code;
     }
 
-private:
+    // "7 hyperlinks changed on 5 objects (8 matched); 2 saved, 1 without a match", or for a dry
+    // run "7 hyperlinks would change ...; dry run, nothing written".
+    std::string projectSummary(const ProjectTotals& totals) const {
+        std::string text = plural(static_cast<std::size_t>(totals.sum.changed), "hyperlink", "hyperlinks") +
+                           (mDryRun ? " would change on " : " changed on ") +
+                           plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " (" +
+                           std::to_string(totals.sum.matched) + " matched); ";
+        if (mDryRun) text += "dry run, nothing written";
+        else text += std::to_string(totals.saved) + " saved";
+        if (totals.withoutMatch > 0) text += ", " + std::to_string(totals.withoutMatch) + " without a match";
+        return text;
+    }
+
     void addOptions(CLI::App& command) override {
-        addDrawingFile(command, mFile);
+        addProjectOptions(command, mProject);
         command.add_option("--from", mFrom, "The text to match: a whole field, its start with --prefix, or "
                                              "a regular expression (ECMAScript syntax) with --regex")
             ->required()
@@ -203,22 +252,25 @@ private:
 
     std::string summary(const Plan& plan, const BatchEdit& edit) const {
         const std::string file = printablePath(mFile);
-        std::string output = fieldChangesTable(plan.changes);
+        std::string output = fieldChangesTable(plan.changes, mPart->inProject ? mFile : std::string());
         const std::string changedText = plural(static_cast<std::size_t>(plan.changed), "hyperlink", "hyperlinks");
         const std::string onObjects = plural(plan.objects.size(), "object", "objects");
         const std::string matched = " (" + std::to_string(plan.matched) + " matched)";
+        std::string line;
         if (plan.matched == 0)
-            output += "no hyperlink matched; " + file + " not written\n";
+            line = "no hyperlink matched; " + file + " not written";
         else if (mDryRun)
-            output += changedText + " would change on " + onObjects + matched + "; dry run, " + file + " not written\n";
+            line = changedText + " would change on " + onObjects + matched + "; dry run, " + file + " not written";
         else if (edit.report().saved)
-            output += changedText + " changed on " + onObjects + matched + "; saved " + file + "\n";
+            line = changedText + " changed on " + onObjects + matched + "; saved " + file;
         else
-            output += std::to_string(plan.matched) + " matched, none changed; " + file + " not written\n";
-        return output;
+            line = std::to_string(plan.matched) + " matched, none changed; " + file + " not written";
+        return output + projectLine(*mPart, line) + "\n";
     }
 
-    std::string mFile;
+    ProjectOptions mProject;
+    std::string mFile;                   // the drawing being changed
+    const DrawingPart* mPart = nullptr;  // and how its output is made
     std::string mFrom;
     std::string mTo;
     bool mPrefix = false;

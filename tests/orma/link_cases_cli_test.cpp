@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "online_cases.h"
 #include "orma_runner.h"
@@ -138,6 +139,47 @@ TEST_F(LinkCasesCli, AnAddressHeldByFiftyObjectsIsAskedOnce) {
     EXPECT_EQ(run.exitCode, 0) << describeRun(run);
     EXPECT_NE(run.out.find("50 hyperlinks checked: none broken; 1 web address online\n"), std::string::npos) << run.out;
     EXPECT_EQ(server.stats()["requests"]["/counted/fifty"].size(), 1u);
+}
+
+// Over a project, each distinct address is asked once in all: an address three drawings hold
+// is asked once, and each drawing's links get its answer; the lines are those of each drawing
+// checked alone, but for the requests it saved.
+TEST_F(LinkCasesCli, AnAddressHeldByManyDrawingsIsAskedOnceInAll) {
+    SharedFolder folder = sharedFolder("cli_project");
+    TestServer server(folder, TestServer::Options());
+    ASSERT_TRUE(server.ok()) << server.problem();
+    fs::create_directories(mScratch + "/project/east");
+    const std::vector<std::string> files = {mScratch + "/project/a.json", mScratch + "/project/east/b.json",
+                                            mScratch + "/project/c.json"};
+    for (std::size_t i = 0; i < files.size(); ++i)
+        ASSERT_TRUE(writeBytes(files[i], drawingOf({server.url("/counted/shared"), server.url("/status/404"),
+                                                    server.url("/counted/own-" + std::to_string(i))})));
+    const ChildResult run = orma({"check", mScratch + "/project", "--online", "--json-lines", "--jobs", "2"}, direct());
+    EXPECT_EQ(run.exitCode, 1) << describeRun(run);
+    const json stats = server.stats();
+    EXPECT_EQ(stats["requests"]["/counted/shared"].size(), 1u);
+    EXPECT_EQ(stats["requests"]["/status/404"].size(), 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stats["requests"]["/counted/own-" + std::to_string(i)].size(), 1u) << i;
+
+    std::vector<json> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    const std::vector<std::string> order = {files[0], files[2], files[1]};  // a.json, c.json, east/
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        FailureContext context(order[i]);
+        const ChildResult alone = orma({"check", order[i], "--online", "--json"}, direct());
+        json expected = {{"file", order[i]}};
+        expected.update(document(alone));
+        json got = lines[i];
+        for (json* doc : {&expected, &got})
+            for (json& link : (*doc)["links"])
+                if (link["response"].is_object()) link["response"].erase("seconds");
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_NE(run.err.find("orma check: 3 drawings: 9 objects read, 9 hyperlinks checked, 3 broken\n"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(LinkCasesCli, TheCacheSavesRequestsOnTheNextRun) {
