@@ -92,7 +92,7 @@ struct Column {
     const char* field;
     const char* sort;
 };
-const Column kDrawingColumn = {"Drawing", "drawing", "text"};
+const Column kDrawingHeading = {"Drawing", "drawing", "text"};
 const Column kColumns[] = {
     {"Handle", "handle", "handle"},         {"Class", "class", "text"},
     {"Block", "block", "text"},             {"Read from", "readFrom", "handle"},
@@ -472,7 +472,7 @@ void ReportPage::write(std::ostream& out) const {
     if (several) page += "<col class=\"drawing\">";
     for (const Column& column : kColumns) page += std::string("<col class=\"") + column.field + "\">";
     page += "</colgroup>\n<thead><tr aria-rowindex=\"1\">";
-    if (several) appendHeading(page, kDrawingColumn);
+    if (several) appendHeading(page, kDrawingHeading);
     for (const Column& column : kColumns) appendHeading(page, column);
     page += "</tr></thead>\n<tbody></tbody>\n</table>\n</main>\n<script type=\"application/json\" id=\"report-data\">"
             "{\"drawings\":[";
