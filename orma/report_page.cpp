@@ -70,7 +70,8 @@ std::size_t objectsWithLinks(const LinkCheck& check) {
     return readFrom.size() + unattributed;
 }
 
-// The folder every one of `paths` is in (empty when there is none, as for paths on two drives).
+// The folder every one of `paths` (at least one) is in; empty when there is none, as for paths
+// on two drives.
 fs::path commonFolder(const std::vector<fs::path>& paths) {
     fs::path common = paths.front().parent_path();
     for (const fs::path& path : paths) {
@@ -327,8 +328,13 @@ bool ReportDrawing::fromText(const std::string& text, ReportDrawing& drawing) {
 
 void ReportPage::add(ReportDrawing drawing) { mDrawings.push_back(std::move(drawing)); }
 
+void ReportPage::addUnreadDrawing(const std::string& path, const std::string& problem) {
+    mUnreadDrawings.push_back(UnreadDrawing{path, problem});
+}
+
 void ReportPage::write(std::ostream& out) const {
-    const bool several = mDrawings.size() > 1;
+    // A page of a project names its drawings even when only one of them could be read.
+    const bool several = mDrawings.size() + mUnreadDrawings.size() > 1;
     ReportDrawing all;
     for (const ReportDrawing& drawing : mDrawings) {
         all.mFacts.objectsRead += drawing.mFacts.objectsRead;
@@ -342,16 +348,17 @@ void ReportPage::write(std::ostream& out) const {
     // How the page names each drawing: with several, by its path from the folder they share.
     std::vector<std::string> labels;
     std::string folder;
-    if (several) {
+    if (several && !mDrawings.empty()) {
         std::vector<fs::path> paths;
-        for (const ReportDrawing& drawing : mDrawings) paths.push_back(fs::u8path(drawing.mFacts.drawingPath));
+        for (const ReportDrawing& drawing : mDrawings)
+            paths.push_back(fs::u8path(drawing.mFacts.drawingPath).lexically_normal());
         fs::path common = commonFolder(paths);
         folder = common.make_preferred().u8string();
         for (const fs::path& path : paths) {
             const fs::path relative = common.empty() ? fs::path() : path.lexically_relative(common);
             labels.push_back(relative.empty() ? path.u8string() : relative.u8string());
         }
-    } else if (!mDrawings.empty()) {
+    } else if (!several && !mDrawings.empty()) {
         labels.push_back(mDrawings.front().mFacts.drawingName);
     }
     bool oneBase = true;
@@ -397,8 +404,11 @@ void ReportPage::write(std::ostream& out) const {
     page += ". Read: every entity that is not erased, a block reference with the block definition it shows; the "
             "counts are of these objects and their hyperlinks, each of which is a row below.</p>\n"
             "<dl class=\"counts\">\n";
-    if (several)
+    if (several) {
         page += "<div><dt>Drawings</dt><dd id=\"drawing-count\">" + std::to_string(mDrawings.size()) + "</dd></div>\n";
+        if (!mUnreadDrawings.empty())
+            appendCount(page, "unread-drawings", "Drawings not read", mUnreadDrawings.size(), true);
+    }
     appendCount(page, "objects", "Objects read", all.mFacts.objectsRead, false);
     appendCount(page, "objects-with-links", "Objects with hyperlinks", all.mObjectsWithLinks, false);
     appendCount(page, "links", "Hyperlinks", all.mLinks, false);
@@ -435,6 +445,18 @@ void ReportPage::write(std::ostream& out) const {
         page += "</tr></tfoot>\n</table>\n</details>\n";
     }
     page += "</header>\n<main>\n";
+    if (!mUnreadDrawings.empty()) {
+        page += "<h2>Drawings that could not be read</h2>\n<table id=\"unread-drawings\">\n<thead><tr><th scope=\"col\">"
+                "Drawing</th><th scope=\"col\">Why</th></tr></thead>\n<tbody>\n";
+        for (const UnreadDrawing& drawing : mUnreadDrawings) {
+            page += "<tr>";
+            appendCell(page, drawing.path);
+            appendCell(page, drawing.problem);
+            page += "</tr>\n";
+        }
+        page += "</tbody>\n</table>\n";
+        if (all.mUnread == 0) page += "<h2>Hyperlinks</h2>\n";
+    }
 
     if (all.mUnread != 0) {
         page += "<h2>Objects whose read did not complete</h2>\n<table id=\"unread\">\n<thead><tr>";

@@ -91,15 +91,24 @@ public:
     /// Adds a drawing after those added before; the page's rows keep that order.
     void addDrawing(const ReportFacts& facts, const LinkCheck& check) { add(ReportDrawing(facts, check)); }
     void add(ReportDrawing drawing);
+    /// Adds a drawing of the project that could not be read (not a drawing, damaged, gone): the
+    /// page names it with `problem`, what orma said of it, and counts it.
+    void addUnreadDrawing(const std::string& path, const std::string& problem);
     /// Writes the whole page to `out`. With one drawing the page is that drawing's; with several
     /// it names them by their paths from the folder they share, and has a drawing column and
     /// the counts of each. With none it is a page of no hyperlinks.
     void write(std::ostream& out) const;
 
     std::size_t drawings() const { return mDrawings.size(); }
+    std::size_t unreadDrawings() const { return mUnreadDrawings.size(); }
 
 private:
+    struct UnreadDrawing {
+        std::string path;
+        std::string problem;
+    };
     std::vector<ReportDrawing> mDrawings;
+    std::vector<UnreadDrawing> mUnreadDrawings;
 };
 
 /// Writes the page of one drawing's `check` to `out`.
