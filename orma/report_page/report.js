@@ -130,7 +130,7 @@
   const BATCH = 32;
   // A table of up to this many rows is drawn whole, which lets the browser's own search find
   // every row.
-  const WHOLE = 100;
+  const WHOLE = 50;
 
   function averageHeight() { return drawnRows === 0 ? 40 : drawnHeight / drawnRows; }
   function setHeight(spacer, height) { spacer.firstChild.style.height = Math.max(0, height) + "px"; }

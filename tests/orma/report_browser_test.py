@@ -138,7 +138,7 @@ def write_long_drawing(path, count):
         json.dump({"drawing": 1, "registeredApplications": ["PE_URL"], "objects": objects}, f)
 
 
-# The rows of the long drawing: more than a page draws whole (100), and than it prints (2000).
+# The rows of the long drawing: more than a page draws whole (50), and than it prints (2000).
 LONG = 2100
 
 ENTITY_CLASSES = {"OxDbLine", "OxDbCircle", "OxDbBlockReference"}
@@ -221,7 +221,7 @@ class ReportInBrowser(unittest.TestCase):
         # One scope: the objects read, those whose read gave hyperlinks, and every hyperlink a row.
         self.assertEqual(counts["objects-with-links"], len({link["readFrom"] for link in check["links"]}))
         rows = self.rows()
-        self.assertEqual(len(rows), check["checked"], "a table of up to 100 rows is drawn whole")
+        self.assertEqual(len(rows), check["checked"], "a table of up to 50 rows is drawn whole")
         self.assertEqual(self.driver.execute_script(
             "return document.getElementById('hyperlinks').getAttribute('aria-rowcount')"), str(check["checked"] + 1))
         for index, (row, link) in enumerate(zip(rows, check["links"])):
