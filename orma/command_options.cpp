@@ -77,6 +77,50 @@ CLI::Validator secondsValue() {
         "");
 }
 
+CLI::Validator countValue(std::size_t lowest, std::size_t highest, const char* what) {
+    const std::string range = "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest);
+    const std::string name = what;
+    return CLI::Validator(
+        [range, name, lowest, highest](std::string& value) -> std::string {
+            if (!allDigits(value)) return shownValue(value) + ": not a number of " + name + " (" + range + ")";
+            const std::size_t first = value.find_first_not_of('0');
+            const std::string digits = first == std::string::npos ? "0" : value.substr(first);
+            if (digits.size() > 19 || std::strtoull(digits.c_str(), nullptr, 10) < lowest ||
+                std::strtoull(digits.c_str(), nullptr, 10) > highest)
+                return shownValue(value) + ": out of range for a number of " + name + " (" + range + ")";
+            return std::string();
+        },
+        "");
+}
+
+namespace {
+
+// A number as a message shows it: "0.001", "3600", without trailing zeros.
+std::string shownNumber(double number) {
+    std::string text = std::to_string(number);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+CLI::Validator secondsValue(double lowest, double highest) {
+    const CLI::Validator form = secondsValue();
+    const std::string range = "from " + shownNumber(lowest) + " to " + shownNumber(highest) + " seconds";
+    return CLI::Validator(
+        [form, range, lowest, highest](std::string& value) -> std::string {
+            std::string refused = form(value);
+            if (!refused.empty()) return refused;
+            const double seconds = std::strtod(value.c_str(), nullptr);
+            if (seconds < lowest || seconds > highest) return shownValue(value) + ": out of range (" + range + ")";
+            return std::string();
+        },
+        "");
+}
+
 CLI::Validator utf8Text() {
     return CLI::Validator(
         [](std::string& value) -> std::string {

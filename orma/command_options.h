@@ -4,6 +4,7 @@
 // Threads: the main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -31,5 +32,9 @@ CLI::Validator indexValue();
 /// A number of seconds: decimal digits with an optional fraction ("10", "0.5", ".5"), finite;
 /// no sign, exponent, "nan" or "inf".
 CLI::Validator secondsValue();
+/// A count of `what` (e.g. "jobs"): decimal digits only, from `lowest` to `highest`.
+CLI::Validator countValue(std::size_t lowest, std::size_t highest, const char* what);
+/// A number of seconds as secondsValue() takes it, from `lowest` to `highest`.
+CLI::Validator secondsValue(double lowest, double highest);
 /// A text for a drawing: well-formed UTF-8, the encoding every text of a drawing has.
 CLI::Validator utf8Text();

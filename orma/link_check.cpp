@@ -127,11 +127,11 @@ void addLinkCheckOptions(CLI::App& app, LinkCheckSettings& settings) {
         command->add_flag("--online", settings.online, "Also check http, https and ftp targets over the network");
     // The options of the online check mean nothing without it.
     command->add_option("--max-concurrency", settings.maxConcurrency, "With --online: requests at once (default 16)")
-        ->check(CLI::Range(static_cast<std::size_t>(1), static_cast<std::size_t>(256)))
+        ->check(countValue(1, 256, "requests"))
         ->needs(online);
     command->add_option("--timeout", settings.timeoutSeconds,
                         "With --online: seconds a request may take from when it is sent (default 20)")
-        ->check(CLI::Range(0.001, 3600.0))
+        ->check(secondsValue(0.001, 3600.0))
         ->needs(online);
     command->add_flag("--insecure", settings.insecure, "With --online: do not verify TLS certificates")->needs(online);
     command->add_option("--accept", settings.accept,

@@ -11,6 +11,7 @@
 #include <io.h>
 #endif
 
+#include "command_options.h"
 #include "exit_status.h"
 #include "part_processes.h"
 #include "plural.h"
@@ -123,7 +124,7 @@ void addProjectOptions(CLI::App& command, ProjectOptions& options) {
                        "Which files of a folder are drawings, by a glob on their names (default: *.json); repeatable")
         ->type_name("GLOB");
     command.add_option("--jobs", options.jobs, "How many drawings are worked on at once (default: the number of cores)")
-        ->check(CLI::Range(std::size_t(1), PartProcesses::maxAtOnce()))
+        ->check(countValue(1, PartProcesses::maxAtOnce(), "jobs"))
         ->type_name("N");
     command.add_flag("--json-lines", options.jsonLines,
                      "Print one JSON document per drawing, each on a line of its own, with its file");

@@ -323,6 +323,12 @@ const char kNotUtf8[] = "\"bad\\xff\": not UTF-8 text, and a drawing holds its t
 const char kNoSuchDrawing[] = "orma: no-such-drawing.json: cannot open: No such file or directory\n";
 const char kUnknown99[] = "orma: unknown handle 99: DRAWING has no object with that handle\n";
 
+#if defined(_WIN32)
+#define ORMA_MOST_JOBS "64"
+#else
+#define ORMA_MOST_JOBS "256"
+#endif
+
 const UsageCase kUsageCases[] = {
     // Control: a right command line in the same place succeeds, and writes nothing either.
     {"control_a_right_command_line", {"list", "DRAWING", "13", "--json"}, std::nullopt},
@@ -428,6 +434,20 @@ const UsageCase kUsageCases[] = {
      "orma: --wait 99999999999999999999999999999...: too large a number of seconds\n"},
     {"wait_value_shortened", {"set", "DRAWING", "13", "--wait", "-" + std::string(400, '1')},
      (std::string("orma: --wait -1111111111111111111111111111...") + kNotSeconds)},
+    // Counts and seconds with a range: the range said in words, never the parser's own text.
+    {"jobs_zero", {"list", "DRAWING", "--jobs", "0"},
+     "orma: --jobs 0: out of range for a number of jobs (a whole number from 1 to " ORMA_MOST_JOBS ")\n"},
+    {"jobs_not_a_number", {"count", "DRAWING", "--jobs", "many"},
+     "orma: --jobs many: not a number of jobs (a whole number from 1 to " ORMA_MOST_JOBS ")\n"},
+    {"jobs_past_any_number", {"list", "DRAWING", "--jobs", "99999999999999999999999"},
+     "orma: --jobs 99999999999999999999999: out of range for a number of jobs (a whole number from 1 to " ORMA_MOST_JOBS
+     ")\n"},
+    {"max_concurrency_zero", {"check", "DRAWING", "--online", "--max-concurrency", "0"},
+     "orma: --max-concurrency 0: out of range for a number of requests (a whole number from 1 to 256)\n"},
+    {"timeout_zero", {"check", "DRAWING", "--online", "--timeout", "0"},
+     "orma: --timeout 0: out of range (from 0.001 to 3600 seconds)\n"},
+    {"timeout_not_a_number", {"check", "DRAWING", "--online", "--timeout", "soon"},
+     (std::string("orma: --timeout soon") + kNotSeconds)},
 #if !defined(_WIN32)
     // Texts from the command line are UTF-8, as a drawing's are; the option that is not is named.
     // (On Windows arguments come from the wide command line, which holds no such bytes.)
