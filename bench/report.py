@@ -217,21 +217,6 @@ def markdown(results, orma, report_figure=None):
         add(f"| `orma check FILE --json` against `orma info FILE`, {scale} | {fmt(report_figure['check_over_info'])} |")
         add(f"| `orma report FILE -o PAGE` against `orma info FILE`, {scale} | "
             f"{fmt(report_figure['report_over_info'])} |")
-        browser = report_figure.get("browser")
-        add("")
-        add(f"| The report's page of {report_figure['hyperlinks']} hyperlinks "
-            f"({report_figure['page_bytes'] / 1e6:.1f} MB) in headless Chromium | time |")
-        add("|---|---|")
-        if browser is None:
-            add("| (not measured: no browser) | |")
-        else:
-            add(f"| opens: its script has run and two frames are drawn (median of {len(browser['loads'])}) | "
-                f"{browser['load_seconds']:.1f} s |")
-            add(f"| filter typed the first time, down to {browser['filter_first_shown']} "
-                f"(the first also reads every row's text) | {browser['filter_first_ms']:.0f} ms |")
-            add(f"| filter typed again, down to {browser['filter_hundred_shown']} | {browser['filter_hundred_ms']:.0f} ms |")
-            add(f"| filter cleared, back to {browser['filter_clear_shown']} | {browser['filter_clear_ms']:.0f} ms |")
-            add(f"| sorted by name | {browser['sort_by_name_ms']:.0f} ms |")
     return "\n".join(lines) + "\n"
 
 

@@ -261,8 +261,12 @@ int runOverDrawings(const ProjectOptions& options, const ProjectShape& shape,
         DrawingFigures figures;
         const bool counted = parseFigures(part.figures, figures);
         progress.erase();
-        writeAll(stdout, part.out);
-        std::fflush(stdout);
+        if (shape.take) {
+            shape.take(file, part.out, part.err, part.exitCode);
+        } else {
+            writeAll(stdout, part.out);
+            std::fflush(stdout);
+        }
         writeAll(stderr, part.err);
         if (part.signal != 0)
             std::fprintf(stderr, "orma: %s: its work was ended by signal %d\n", printablePath(file).c_str(), part.signal);

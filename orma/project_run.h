@@ -118,6 +118,12 @@ struct ProjectShape {
     /// ends the run with exit status 2 (it printed why).
     std::function<void(const std::string& line)> gather;
     std::function<bool(std::vector<std::string>& partArguments)> between;
+    /// For a command that makes one output of all its drawings (report's one page): when set,
+    /// what each drawing's work writes on standard output in the pass that prints is given to
+    /// `take` whole, with the drawing, what the work wrote on standard error (printed as
+    /// always) and its exit status, in the drawings' order, instead of being printed; the
+    /// command writes its output once the run is over.
+    std::function<void(const std::string& file, const std::string& out, const std::string& err, int exitCode)> take;
 };
 
 /// Runs `work` on the drawings `options` names, as the header says; the exit status.

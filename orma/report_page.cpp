@@ -1,5 +1,8 @@
 #include "report_page.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "report_page_assets.h"
@@ -7,14 +10,53 @@
 #include "table.h"
 #include "terminal_text.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+const char kHex[] = "0123456789abcdef";
 
-// A table of more rows than this is laid out row by row (the style's "long" table): a browser
-// lays a table out whole, which takes minutes for 10^5 rows, while rows that are each a grid of
-// the same columns can be left alone until they come into sight.
-constexpr std::size_t kLongTable = 2000;
+// Up to this many drawings the counts of each are open when the page opens; more are a click
+// away (a table that is not open is not laid out either).
+constexpr std::size_t kOpenDrawingCounts = 50;
+
+// A character that stands for itself in every form the page writes a text in: printable ASCII
+// that neither HTML nor a JSON text in a script escapes.
+bool isPlain(char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != '\'';
+}
+
+bool allPlain(const std::string& text) { return std::all_of(text.begin(), text.end(), isPlain); }
+
+// A text of the drawing as the page shows it (printable()), in the data block; without the copy
+// printable() makes for the texts, most of them, that it leaves as they are.
+void appendShownJson(std::string& out, const std::string& text) {
+    if (allPlain(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        appendScriptJsonText(out, printable(text));
+    }
+}
+
+void appendCount(std::string& out, const char* id, const char* label, std::size_t count, bool bad) {
+    out += bad && count != 0 ? "<div class=\"bad\">" : "<div>";
+    out += std::string("<dt>") + label + "</dt><dd id=\"" + id + "\">" + std::to_string(count) + "</dd></div>\n";
+}
+
+void appendCell(std::string& out, const std::string& text) {
+    out += "<td>";
+    appendShownText(out, text);
+    out += "</td>";
+}
+
+void appendNumberCell(std::string& out, std::size_t number, bool bad) {
+    out += bad && number != 0 ? "<td class=\"bad\">" : "<td>";
+    out += std::to_string(number);
+    out += "</td>";
+}
 
 // The objects read whose read gave hyperlinks (a row that could not be attributed counts as an
 // object of its own).
@@ -28,70 +70,42 @@ std::size_t objectsWithLinks(const LinkCheck& check) {
     return readFrom.size() + unattributed;
 }
 
-void appendCell(std::string& out, const std::string& text) {
-    out += "<td>";
-    appendShownText(out, text);
-    out += "</td>";
+// The folder every one of `paths` (at least one) is in; empty when there is none, as for paths
+// on two drives.
+fs::path commonFolder(const std::vector<fs::path>& paths) {
+    fs::path common = paths.front().parent_path();
+    for (const fs::path& path : paths) {
+        const fs::path folder = path.parent_path();
+        fs::path shared;
+        auto a = common.begin();
+        auto b = folder.begin();
+        for (; a != common.end() && b != folder.end() && *a == *b; ++a, ++b) shared /= *a;
+        common = shared;
+    }
+    return common;
 }
 
-void appendCount(std::string& out, const char* id, const char* label, std::size_t count, bool bad) {
-    out += bad && count != 0 ? "<div class=\"bad\">" : "<div>";
-    out += std::string("<dt>") + label + "</dt><dd id=\"" + id + "\">" + std::to_string(count) + "</dd></div>\n";
-}
-
-// The verdict, the response of an online check, and the problem or the note below them.
-void appendCheckCell(std::string& out, const CheckedLink& link) {
-    const TargetCheck& target = link.target;
-    switch (target.verdict) {
-    case TargetVerdict::kOk: out += "<td class=\"ok\">ok"; break;
-    case TargetVerdict::kBroken: out += "<td class=\"broken\">broken"; break;
-    case TargetVerdict::kNotChecked: out += "<td class=\"unchecked\">not checked here"; break;
-    }
-    const std::string response = responseCell(link);
-    if (!response.empty()) {
-        out += " <span>";
-        appendShownText(out, "response: " + response);
-        out += "</span>";
-    }
-    const std::string& text = target.broken() ? target.problem : target.note;
-    if (!text.empty()) {
-        out += " <span>";
-        appendShownText(out, text);
-        out += "</span>";
-    }
-    out += "</td>";
-}
-
-void appendLinkRow(std::string& out, const CheckedLink& link) {
-    const HyperlinkRow& row = link.row;
-    const bool attributed = row.handle != 0;
-    out += link.target.broken() ? "<tr class=\"broken\">" : "<tr>";
-    appendCell(out, handleCell(row.handle));
-    appendCell(out, attributed ? row.objectClass : "?");
-    appendCell(out, row.blockName);
-    appendCell(out, handleCell(attributed ? row.readFrom : 0));
-    appendCell(out, std::to_string(row.nestingLevel));
-    if (link.target.href.empty()) {
-        appendCell(out, row.name);
-    } else {
-        out += "<td><a href=\"";
-        appendHtmlText(out, link.target.href);
-        out += "\">";
-        appendShownText(out, row.name);
-        out += "</a></td>";
-    }
-    appendCell(out, row.description);
-    appendCell(out, row.subLocation);
-    appendCell(out, row.displayString);
-    appendCheckCell(out, link);
-    out += "</tr>\n";
-}
-
-const char* const kColumns[][2] = {
-    {"Handle", "handle"},     {"Class", "text"},       {"Block", "text"},        {"Read from", "handle"},
-    {"Level", "number"},      {"Name", "text"},        {"Description", "text"},  {"Sub-location", "text"},
-    {"Display text", "text"}, {"Check", "text"},
+// The table's columns: the heading, the row's field the page's script shows in it (and the
+// class of its cells), and how the field sorts (handles by their value, numbers as numbers, the
+// rest as text).
+struct Column {
+    const char* heading;
+    const char* field;
+    const char* sort;
 };
+const Column kDrawingHeading = {"Drawing", "drawing", "text"};
+const Column kColumns[] = {
+    {"Handle", "handle", "handle"},         {"Class", "class", "text"},
+    {"Block", "block", "text"},             {"Read from", "readFrom", "handle"},
+    {"Level", "level", "number"},           {"Name", "name", "text"},
+    {"Description", "description", "text"}, {"Sub-location", "subLocation", "text"},
+    {"Display text", "display", "text"},    {"Check", "check", "text"},
+};
+
+void appendHeading(std::string& out, const Column& column) {
+    out += std::string("<th scope=\"col\" data-field=\"") + column.field + "\" data-sort=\"" + column.sort + "\">" +
+           column.heading + "</th>";
+}
 
 }  // namespace
 
@@ -117,8 +131,6 @@ void appendHtmlText(std::string& out, const std::string& text) {
     }
 }
 
-void appendShownText(std::string& out, const std::string& text) { appendHtmlText(out, printable(text)); }
-
 std::string htmlText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -126,7 +138,237 @@ std::string htmlText(const std::string& text) {
     return out;
 }
 
-void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkCheck& check) {
+void appendShownText(std::string& out, const std::string& text) { appendHtmlText(out, printable(text)); }
+
+void appendScriptJsonText(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || c == '<') {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The page's data block is one JSON document: {"drawings": [{"name", "texts", "rows"}, ...],
+// "rows": [...]}: each drawing's name as the page shows it, the class and block names its rows
+// name by index, and how many of the rows are its, in order. A row is one JSON array, of
+//   [handle, class, block, readFrom, level, name, description, subLocation, display, verdict,
+//    message, href(, response)]
+// handle: its text, "?" for none; class and block: indexes into its drawing's "texts"; readFrom: 0 when it is the handle, else its text; display: 0 when
+// it is the description, 1 when it is the name, else its text; verdict: 0 ok, 1 broken, 2 not
+// checked here; message: the problem of a broken target or the note of another, "" for none;
+// href: 0 for no link, 1 when it is the name as shown, else the URI; response: what came of an
+// online check, only when there is any. Every text is shown as the page shows a drawing's texts,
+// but for href, which is the check's URI unchanged.
+ReportDrawing::ReportDrawing(const ReportFacts& facts, const LinkCheck& check)
+    : mFacts(facts),
+      mObjectsWithLinks(objectsWithLinks(check)),
+      mLinks(check.links.size()),
+      mBroken(check.broken),
+      mNotChecked(check.notChecked),
+      mUnread(check.unread.size()),
+      mOnline(check.online) {
+    std::vector<std::string> texts;
+    std::unordered_map<std::string, std::size_t> textIndex;
+    const auto indexOf = [&](const std::string& text) {
+        const auto found = textIndex.emplace(text, texts.size());
+        if (found.second) texts.push_back(text);
+        return std::to_string(found.first->second);
+    };
+
+    std::string row;
+    for (const CheckedLink& link : check.links) {
+        const HyperlinkRow& hyperlink = link.row;
+        const bool attributed = hyperlink.handle != 0;
+        const std::string handle = handleCell(hyperlink.handle);
+        const std::string readFrom = handleCell(attributed ? hyperlink.readFrom : 0);
+        row.clear();
+        row += ",[\"";  // each row after a comma; the page leaves out the first one's
+        row += handle;   // hexadecimal digits or "?"
+        row += "\",";
+        row += indexOf(attributed ? hyperlink.objectClass : "?");
+        row += ',';
+        row += indexOf(hyperlink.blockName);
+        row += ',';
+        if (readFrom == handle) {
+            row += '0';
+        } else {
+            row += '"';
+            row += readFrom;
+            row += '"';
+        }
+        row += ',';
+        row += std::to_string(hyperlink.nestingLevel);
+        row += ',';
+        appendShownJson(row, hyperlink.name);
+        row += ',';
+        appendShownJson(row, hyperlink.description);
+        row += ',';
+        appendShownJson(row, hyperlink.subLocation);
+        row += ',';
+        if (hyperlink.displayString == hyperlink.description) row += '0';
+        else if (hyperlink.displayString == hyperlink.name) row += '1';
+        else appendShownJson(row, hyperlink.displayString);
+        const TargetCheck& target = link.target;
+        switch (target.verdict) {
+        case TargetVerdict::kOk: row += ",0,"; break;
+        case TargetVerdict::kBroken: row += ",1,"; break;
+        case TargetVerdict::kNotChecked: row += ",2,"; break;
+        }
+        appendShownJson(row, target.broken() ? target.problem : target.note);
+        row += ',';
+        if (target.href.empty()) row += '0';
+        else if (target.href == hyperlink.name && allPlain(hyperlink.name)) row += '1';
+        else appendScriptJsonText(row, target.href);
+        const std::string response = responseCell(link);
+        if (!response.empty()) {
+            row += ',';
+            appendShownJson(row, response);
+        }
+        row += "]\n";
+        mRows += row;
+    }
+    mTexts = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) mTexts += ',';
+        appendScriptJsonText(mTexts, printable(texts[i]));
+    }
+    mTexts += ']';
+
+    for (const UnreadObject& object : check.unread) {
+        appendCell(mUnreadRows, handleCell(object.handle));
+        appendCell(mUnreadRows, object.objectClass.empty() ? "?" : object.objectClass);
+        appendCell(mUnreadRows, statusText(object.status));
+        mUnreadRows += '\n';  // no cell holds one: its text is shown, and a line break written out
+    }
+}
+
+namespace {
+
+// The form of a drawing's text: a first line that names it, then each field as its length in
+// decimal, a colon, its bytes and a comma.
+const char kDrawingTextStart[] = "orma report drawing 1\n";
+
+void appendField(std::string& out, const std::string& field) {
+    out += std::to_string(field.size());
+    out += ':';
+    out += field;
+    out += ',';
+}
+
+bool readField(const std::string& text, std::size_t& at, std::string& field) {
+    std::size_t size = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 19; ++at, ++digits)
+        size = size * 10 + static_cast<std::size_t>(text[at] - '0');
+    if (digits == 0 || at >= text.size() || text[at] != ':' || text.size() - at - 1 < size) return false;
+    ++at;
+    field.assign(text, at, size);
+    at += size;
+    if (at >= text.size() || text[at] != ',') return false;
+    ++at;
+    return true;
+}
+
+bool readCount(const std::string& text, std::size_t& at, std::size_t& count) {
+    std::string field;
+    if (!readField(text, at, field) || field.empty() || field.size() > 19) return false;
+    count = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return false;
+        count = count * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReportDrawing::text() const {
+    std::string out = kDrawingTextStart;
+    appendField(out, mFacts.drawingName);
+    appendField(out, mFacts.drawingPath);
+    appendField(out, mFacts.baseFolder);
+    for (const std::size_t count : {mFacts.objectsRead, mObjectsWithLinks, mLinks, mBroken, mNotChecked, mUnread,
+                                    static_cast<std::size_t>(mOnline)})
+        appendField(out, std::to_string(count));
+    appendField(out, mTexts);
+    appendField(out, mRows);
+    appendField(out, mUnreadRows);
+    return out;
+}
+
+bool ReportDrawing::fromText(const std::string& text, ReportDrawing& drawing) {
+    if (text.compare(0, sizeof(kDrawingTextStart) - 1, kDrawingTextStart) != 0) return false;
+    std::size_t at = sizeof(kDrawingTextStart) - 1;
+    ReportDrawing read;
+    std::size_t online = 0;
+    if (!readField(text, at, read.mFacts.drawingName) || !readField(text, at, read.mFacts.drawingPath) ||
+        !readField(text, at, read.mFacts.baseFolder) || !readCount(text, at, read.mFacts.objectsRead) ||
+        !readCount(text, at, read.mObjectsWithLinks) || !readCount(text, at, read.mLinks) ||
+        !readCount(text, at, read.mBroken) || !readCount(text, at, read.mNotChecked) ||
+        !readCount(text, at, read.mUnread) || !readCount(text, at, online) || online > 1 ||
+        !readField(text, at, read.mTexts) || !readField(text, at, read.mRows) ||
+        !readField(text, at, read.mUnreadRows) || at != text.size())
+        return false;
+    // What goes into the data block never holds a "<", whatever the text.
+    if (read.mTexts.find('<') != std::string::npos || read.mRows.find('<') != std::string::npos) return false;
+    read.mOnline = online == 1;
+    drawing = std::move(read);
+    return true;
+}
+
+void ReportPage::add(ReportDrawing drawing) { mDrawings.push_back(std::move(drawing)); }
+
+void ReportPage::addUnreadDrawing(const std::string& path, const std::string& problem) {
+    mUnreadDrawings.push_back(UnreadDrawing{path, problem});
+}
+
+void ReportPage::write(std::ostream& out) const {
+    // A page of a project names its drawings even when only one of them could be read.
+    const bool several = mDrawings.size() + mUnreadDrawings.size() > 1;
+    ReportDrawing all;
+    for (const ReportDrawing& drawing : mDrawings) {
+        all.mFacts.objectsRead += drawing.mFacts.objectsRead;
+        all.mObjectsWithLinks += drawing.mObjectsWithLinks;
+        all.mLinks += drawing.mLinks;
+        all.mBroken += drawing.mBroken;
+        all.mNotChecked += drawing.mNotChecked;
+        all.mUnread += drawing.mUnread;
+        all.mOnline = all.mOnline || drawing.mOnline;
+    }
+    // How the page names each drawing: with several, by its path from the folder they share.
+    std::vector<std::string> labels;
+    std::string folder;
+    if (several && !mDrawings.empty()) {
+        std::vector<fs::path> paths;
+        for (const ReportDrawing& drawing : mDrawings)
+            paths.push_back(fs::u8path(drawing.mFacts.drawingPath).lexically_normal());
+        fs::path common = commonFolder(paths);
+        folder = common.make_preferred().u8string();
+        for (const fs::path& path : paths) {
+            const fs::path relative = common.empty() ? fs::path() : path.lexically_relative(common);
+            labels.push_back(relative.empty() ? path.u8string() : relative.u8string());
+        }
+    } else if (!several && !mDrawings.empty()) {
+        labels.push_back(mDrawings.front().mFacts.drawingName);
+    }
+    bool oneBase = true;
+    for (const ReportDrawing& drawing : mDrawings)
+        oneBase = oneBase && drawing.mFacts.baseFolder == mDrawings.front().mFacts.baseFolder;
+
+    std::string title;
+    if (several) title = std::to_string(mDrawings.size()) + " drawings";
+    else if (!mDrawings.empty()) title = mDrawings.front().mFacts.drawingName;
+
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -135,38 +377,101 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
     page += "'; script-src '";
     page += kReportScript_HASH;
     page += "'; base-uri 'none'; form-action 'none'\">\n<meta name=\"referrer\" content=\"no-referrer\">\n<title>Hyperlinks of ";
-    appendShownText(page, facts.drawingName);
+    appendShownText(page, title);
     page += "</title>\n<style>";
     page += kReportStyle;
     page += "</style>\n</head>\n<body>\n<header>\n<h1>Hyperlinks of <bdi>";
-    appendShownText(page, facts.drawingName);
-    page += "</bdi></h1>\n<p class=\"where\">Drawing <code><bdi>";
-    appendShownText(page, facts.drawingPath);
-    page += check.online ? "</bdi></code>. Targets checked on this machine and web addresses over the network "
-                           "(each distinct one once); paths on this machine, relative ones from <code><bdi>"
-                         : "</bdi></code>. Targets checked without network access: URLs by their form, paths on this "
-                           "machine, relative ones from <code><bdi>";
-    appendShownText(page, facts.baseFolder);
-    page += "</bdi></code>. Read: every entity that is not erased, a block reference with the block definition it "
-            "shows; the counts are of these objects and their hyperlinks, each of which is a row below.</p>\n"
+    appendShownText(page, title);
+    page += "</bdi></h1>\n<p class=\"where\">";
+    if (several) {
+        page += "Drawings in <code><bdi>";
+        appendShownText(page, folder.empty() ? std::string("several folders") : folder);
+    } else {
+        page += "Drawing <code><bdi>";
+        if (!mDrawings.empty()) appendShownText(page, mDrawings.front().mFacts.drawingPath);
+    }
+    page += all.mOnline ? "</bdi></code>. Targets checked on this machine and web addresses over the network "
+                         "(each distinct one once); paths on this machine, relative ones from "
+                       : "</bdi></code>. Targets checked without network access: URLs by their form, paths on this "
+                         "machine, relative ones from ";
+    if (!mDrawings.empty() && oneBase) {
+        page += "<code><bdi>";
+        appendShownText(page, mDrawings.front().mFacts.baseFolder);
+        page += "</bdi></code>";
+    } else {
+        page += "the folder of each drawing";
+    }
+    page += ". Read: every entity that is not erased, a block reference with the block definition it shows; the "
+            "counts are of these objects and their hyperlinks, each of which is a row below.</p>\n"
             "<dl class=\"counts\">\n";
-    appendCount(page, "objects", "Objects read", facts.objectsRead, false);
-    appendCount(page, "objects-with-links", "Objects with hyperlinks", objectsWithLinks(check), false);
-    appendCount(page, "links", "Hyperlinks", check.links.size(), false);
-    appendCount(page, "broken", "Broken targets", check.broken, true);
-    appendCount(page, "not-checked", "Not checked here", check.notChecked, false);
-    appendCount(page, "unread", "Objects not read", check.unread.size(), true);
-    page += "</dl>\n</header>\n<main>\n";
-
-    if (!check.unread.empty()) {
-        page += "<h2>Objects whose read did not complete</h2>\n<table id=\"unread\">\n<thead><tr><th scope=\"col\">"
-                "Handle</th><th scope=\"col\">Class</th><th scope=\"col\">Status</th></tr></thead>\n<tbody>\n";
-        for (const UnreadObject& object : check.unread) {
-            page += "<tr>";
-            appendCell(page, handleCell(object.handle));
-            appendCell(page, object.objectClass.empty() ? "?" : object.objectClass);
-            appendCell(page, statusText(object.status));
+    if (several) {
+        page += "<div><dt>Drawings</dt><dd id=\"drawing-count\">" + std::to_string(mDrawings.size()) + "</dd></div>\n";
+        if (!mUnreadDrawings.empty())
+            appendCount(page, "unread-drawings", "Drawings not read", mUnreadDrawings.size(), true);
+    }
+    appendCount(page, "objects", "Objects read", all.mFacts.objectsRead, false);
+    appendCount(page, "objects-with-links", "Objects with hyperlinks", all.mObjectsWithLinks, false);
+    appendCount(page, "links", "Hyperlinks", all.mLinks, false);
+    appendCount(page, "broken", "Broken targets", all.mBroken, true);
+    appendCount(page, "not-checked", "Not checked here", all.mNotChecked, false);
+    appendCount(page, "unread", "Objects not read", all.mUnread, true);
+    page += "</dl>\n";
+    if (several) {
+        page += mDrawings.size() <= kOpenDrawingCounts ? "<details class=\"drawings\" open>" : "<details class=\"drawings\">";
+        page += "<summary>Counts per drawing</summary>\n<table id=\"drawings\">\n<thead><tr><th scope=\"col\">Drawing"
+                "</th><th scope=\"col\">Objects read</th><th scope=\"col\">Objects with hyperlinks</th><th scope=\"col\">"
+                "Hyperlinks</th><th scope=\"col\">Broken targets</th><th scope=\"col\">Not checked here</th>"
+                "<th scope=\"col\">Objects not read</th></tr></thead>\n<tbody>\n";
+        for (std::size_t i = 0; i < mDrawings.size(); ++i) {
+            const ReportDrawing& drawing = mDrawings[i];
+            page += "<tr><th scope=\"row\">";
+            appendShownText(page, labels[i]);
+            page += "</th>";
+            appendNumberCell(page, drawing.mFacts.objectsRead, false);
+            appendNumberCell(page, drawing.mObjectsWithLinks, false);
+            appendNumberCell(page, drawing.mLinks, false);
+            appendNumberCell(page, drawing.mBroken, true);
+            appendNumberCell(page, drawing.mNotChecked, false);
+            appendNumberCell(page, drawing.mUnread, true);
             page += "</tr>\n";
+        }
+        page += "</tbody>\n<tfoot><tr><th scope=\"row\">All " + std::to_string(mDrawings.size()) + " drawings</th>";
+        appendNumberCell(page, all.mFacts.objectsRead, false);
+        appendNumberCell(page, all.mObjectsWithLinks, false);
+        appendNumberCell(page, all.mLinks, false);
+        appendNumberCell(page, all.mBroken, true);
+        appendNumberCell(page, all.mNotChecked, false);
+        appendNumberCell(page, all.mUnread, true);
+        page += "</tr></tfoot>\n</table>\n</details>\n";
+    }
+    page += "</header>\n<main>\n";
+    if (!mUnreadDrawings.empty()) {
+        page += "<h2>Drawings that could not be read</h2>\n<table id=\"unread-drawings\">\n<thead><tr><th scope=\"col\">"
+                "Drawing</th><th scope=\"col\">Why</th></tr></thead>\n<tbody>\n";
+        for (const UnreadDrawing& drawing : mUnreadDrawings) {
+            page += "<tr>";
+            appendCell(page, drawing.path);
+            appendCell(page, drawing.problem);
+            page += "</tr>\n";
+        }
+        page += "</tbody>\n</table>\n";
+        if (all.mUnread == 0) page += "<h2>Hyperlinks</h2>\n";
+    }
+
+    if (all.mUnread != 0) {
+        page += "<h2>Objects whose read did not complete</h2>\n<table id=\"unread\">\n<thead><tr>";
+        if (several) page += "<th scope=\"col\">Drawing</th>";
+        page += "<th scope=\"col\">Handle</th><th scope=\"col\">Class</th><th scope=\"col\">Status</th></tr></thead>\n"
+                "<tbody>\n";
+        for (std::size_t i = 0; i < mDrawings.size(); ++i) {
+            const std::string& rows = mDrawings[i].mUnreadRows;
+            for (std::size_t at = 0, end; at < rows.size(); at = end + 1) {
+                end = rows.find('\n', at);
+                page += "<tr>";
+                if (several) appendCell(page, labels[i]);
+                page.append(rows, at, end - at);
+                page += "</tr>\n";
+            }
         }
         page += "</tbody>\n</table>\n<h2>Hyperlinks</h2>\n";
     }
@@ -175,20 +480,50 @@ void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkChec
             "<input id=\"filter\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
             "placeholder=\"Show only the rows that contain a text\">\n<output id=\"shown\" for=\"filter\" "
             "aria-live=\"polite\"></output>\n</div>\n";
-    if (check.links.empty()) page += "<p>No hyperlinks.</p>\n";
-    page += check.links.size() > kLongTable ? "<table id=\"hyperlinks\" class=\"long\">\n<thead><tr>"
-                                            : "<table id=\"hyperlinks\">\n<thead><tr>";
-    for (const auto& column : kColumns)
-        page += std::string("<th scope=\"col\" data-sort=\"") + column[1] + "\">" + column[0] + "</th>";
-    page += "</tr></thead>\n<tbody>\n";
-    out << page;
-    for (const CheckedLink& link : check.links) {
-        page.clear();
-        appendLinkRow(page, link);
-        out << page;
+    if (all.mLinks == 0) {
+        page += "<p>No hyperlinks.</p>\n";
+    } else {
+        page += "<noscript><p class=\"note\">The table of the " + std::to_string(all.mLinks) +
+                (all.mLinks == 1 ? " hyperlink" : " hyperlinks") +
+                " is drawn by the page's script, which does not run here; the counts above are complete, and "
+                "<code>orma check</code> lists the same hyperlinks and their check.</p></noscript>\n";
     }
-    page = "</tbody>\n</table>\n</main>\n<script>";
+    page += "<p class=\"note print-note\" id=\"print-note\" hidden></p>\n";
+    page += "<table id=\"hyperlinks\" aria-rowcount=\"" + std::to_string(all.mLinks + 1) + "\"" +
+            (several ? " class=\"several\"" : "") + " hidden>\n<colgroup>";
+    if (several) page += "<col class=\"drawing\">";
+    for (const Column& column : kColumns) page += std::string("<col class=\"") + column.field + "\">";
+    page += "</colgroup>\n<thead><tr aria-rowindex=\"1\">";
+    if (several) appendHeading(page, kDrawingHeading);
+    for (const Column& column : kColumns) appendHeading(page, column);
+    page += "</tr></thead>\n<tbody></tbody>\n</table>\n</main>\n<script type=\"application/json\" id=\"report-data\">"
+            "{\"drawings\":[";
+    for (std::size_t i = 0; i < mDrawings.size(); ++i) {
+        if (i != 0) page += ",\n";
+        page += "{\"name\":";
+        appendScriptJsonText(page, printable(labels[i]));
+        page += ",\"texts\":";
+        page += mDrawings[i].mTexts;
+        page += ",\"rows\":" + std::to_string(mDrawings[i].mLinks) + "}";
+    }
+    page += "],\n\"rows\":[\n";
+    out << page;
+    bool first = true;
+    for (const ReportDrawing& drawing : mDrawings) {
+        if (drawing.mRows.empty()) continue;
+        // Each row starts with its comma: the first row of the page goes without.
+        out.write(drawing.mRows.data() + (first ? 1 : 0),
+                  static_cast<std::streamsize>(drawing.mRows.size() - (first ? 1 : 0)));
+        first = false;
+    }
+    page = "]}</script>\n<script>";
     page += kReportScript;
     page += "</script>\n</body>\n</html>\n";
     out << page;
+}
+
+void writeReportPage(std::ostream& out, const ReportFacts& facts, const LinkCheck& check) {
+    ReportPage page;
+    page.addDrawing(facts, check);
+    page.write(out);
 }

@@ -3,7 +3,8 @@
 # the figures of orma check and report (their page in headless Chromium too), prints the table of
 # ratios and draws the picture of time per hyperlink against the size of the object set. Results
 # go to build/native/bench-results/: one JSON per benchmark process (hyperlinks/, copying_growth/,
-# strings/), orma_figure.json, report_figure.json, load_figure.json, report.md, time_per_link.svg
+# strings/), orma_figure.json, report_figure.json and report_figure.md (the page's weight and its
+# figures in the browser), load_figure.json, report.md, time_per_link.svg
 # and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
 # replace, import_figure.json and import_figure.md for orma import; scale_figure.json,
 # scale_figure.md and scale_per_object.svg for orma on generated drawings of 10^5, 10^6 and 10^7
@@ -125,7 +126,9 @@ echo "=== orma check and report"
 # browser (several processes) wherever the system puts it.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-"$python" bench/report_figure.py --orma "$bin/orma" ${core:+--cpu "$core"} --out "$results/report_figure.json"
+# The page in the browser in as many rounds as the suite, each in a browser of its own.
+"$python" bench/report_figure.py --orma "$bin/orma" ${core:+--cpu "$core"} --page-rounds "$rounds" \
+  --out "$results/report_figure.json" --markdown "$results/report_figure.md"
 
 # The project: 10^4 drawings of 100 objects, one and eight at once, on all the cores (not pinned:
 # the figure is what eight jobs make of eight cores).
@@ -150,7 +153,7 @@ echo "=== ratios"
 python3 bench/report.py --markdown "$results/report.md" --svg "$results/time_per_link.svg" \
   --orma "$results/orma_figure.json" --report-figure "$results/report_figure.json" \
   "$results"/hyperlinks/*.json "$results"/copying_growth/*.json "$results"/strings/*.json
-{ echo; cat "$results/load_figure.md"; } >>"$results/report.md"
+{ echo; cat "$results/report_figure.md"; echo; cat "$results/load_figure.md"; } >>"$results/report.md"
 if [ -f "$results/scale_figure.md" ]; then { echo; cat "$results/scale_figure.md"; } >>"$results/report.md"; fi
 if [ -f "$results/project_figure.md" ]; then { echo; cat "$results/project_figure.md"; } >>"$results/report.md"; fi
 echo "written: $results/report.md, $results/time_per_link.svg"

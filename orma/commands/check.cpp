@@ -15,13 +15,7 @@
 // "redirects", "seconds"}}], "objects": [{"handle", "class", "status", "statusName"}]}.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <unordered_set>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 #include "command_options.h"
 #include "commands/commands.h"
@@ -32,6 +26,7 @@
 #include "link_check.h"
 #include "module_messages.h"
 #include "plural.h"
+#include "project_online.h"
 #include "project_run.h"
 #include "status_text.h"
 #include "table.h"
@@ -151,52 +146,15 @@ public:
                    plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " checked, " +
                    std::to_string(totals.sum.broken) + " broken";
         };
-        if (mSettings.online) {
-            // Each distinct address is asked once in all: gathered from every drawing first.
-            shape.gather = [this](const std::string& address) {
-                if (mAddressSeen.insert(address).second) mAddresses.push_back(address);
-            };
-            shape.between = [this](std::vector<std::string>& partArguments) { return askProjectOnline(partArguments); };
-        }
+        // Each distinct address is asked once in all: gathered from every drawing first.
+        if (mSettings.online) mOnline.shapeRun(shape, mProject, mSettings, mJson);
         const int code =
             runOverDrawings(mProject, shape, [&](const DrawingPart& part) { return checkDrawing(context, part); });
-        if (!mResultsFile.empty()) std::remove(mResultsFile.c_str());
+        mOnline.removeResults();
         return code;
     }
 
 private:
-    // The online check of a project's addresses, between its two passes: every address asked
-    // once, the results kept for the second pass (which the parts of POSIX inherit, and those
-    // of Windows read from a file).
-    bool askProjectOnline(std::vector<std::string>& partArguments) {
-        TargetCheckOptions targetOptions;
-        OnlineTargetOptions onlineOptions;
-        std::string message;
-        if (!linkCheckOptionsFor(mProject.paths.front(), mSettings, targetOptions, onlineOptions, message)) {
-            usageError(message);
-            return false;
-        }
-        std::vector<OnlineResult> results;
-        if (!askOnline(mAddresses, onlineOptions, mJson || mProject.jsonLines, results, message)) {
-            usageError(message);
-            return false;
-        }
-        for (std::size_t i = 0; i < mAddresses.size(); ++i) mResults[mAddresses[i]] = std::move(results[i]);
-#if defined(_WIN32)
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        mResultsFile = (folder / ("orma-online-" + std::to_string(GetCurrentProcessId()) + ".txt")).u8string();
-        if (error || !saveOnlineResults(mResultsFile, mResults)) {
-            usageError("cannot keep the online check's results for the drawings in " + mResultsFile);
-            return false;
-        }
-        partArguments.push_back(std::string(kResultsOption) + "=" + mResultsFile);
-#else
-        (void)partArguments;
-#endif
-        return true;
-    }
-
     int checkDrawing(const CommandContext& context, const DrawingPart& part) {
         const std::string& file = part.file;
         std::unique_ptr<OxDbDatabase> db;
@@ -224,16 +182,11 @@ private:
         }
         if (part.firstPass) {
             // The addresses of the drawing's online check, for the project's one online check.
-            for (const std::string& address : onlineAddresses(check)) std::printf("%s\n", address.c_str());
+            ProjectOnline::printAddresses(check);
             return kExitSuccess;
         }
         if (mSettings.online && part.inProject) {
-            if (!mPartResultsFile.empty() && mResults.empty() && !loadOnlineResults(mPartResultsFile, mResults))
-                return usageError(mPartResultsFile + ": not the online check's results of this run");
-            applyOnlineResults(check, [this](const std::string& address) -> const OnlineResult* {
-                const auto found = mResults.find(address);
-                return found == mResults.end() ? nullptr : &found->second;
-            });
+            if (!mOnline.apply(check, message)) return usageError(message);
         } else if (mSettings.online && !checkOnline(check, onlineOptions, json, message)) {
             return usageError(message);
         }
@@ -281,18 +234,11 @@ private:
         addProjectOptions(command, mProject);
         addLinkCheckOptions(command, mSettings);
         addJsonFlag(command, mJson);
-        command.add_option(kResultsOption, mPartResultsFile)->group("");
+        mOnline.addOption(command);
     }
 
-    // How a part started by CreateProcess finds the online results of its project.
-    static constexpr const char* kResultsOption = "--project-online-results";
-
     ProjectOptions mProject;
-    std::vector<std::string> mAddresses;  // a project's, each once, in the order first met
-    std::unordered_set<std::string> mAddressSeen;
-    OnlineResultsByAddress mResults;      // what the project's online check came to
-    std::string mResultsFile;             // where they are kept for the parts (Windows)
-    std::string mPartResultsFile;         // a part's: where it reads them
+    ProjectOnline mOnline;  // the project's one online check
     LinkCheckSettings mSettings;
     bool mJson = false;
 };

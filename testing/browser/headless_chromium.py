@@ -89,13 +89,27 @@ def wait_until_ready(driver, seconds=30):
         lambda d: d.execute_script("const t = document.getElementById('tools'); return t !== null && !t.hidden"))
 
 
+def wait_two_frames(driver):
+    """Waits until the browser has drawn two frames: what the page's script does in the next
+    frame (it draws rows as the view changes) is then on the screen."""
+    driver.execute_async_script(
+        "const done = arguments[0]; requestAnimationFrame(function () { requestAnimationFrame(done); });")
+
+
 def screenshot(page, out, width):
     """A PNG of the whole of `page`, `width` CSS pixels wide."""
     with HeadlessChromium(width=width, height=100) as browser:
         browser.driver.get(page_url(page))
         wait_until_ready(browser.driver)
-        height = browser.driver.execute_script("return document.documentElement.scrollHeight")
-        browser.set_viewport(width, height)
+        # The page draws the rows a taller view shows, which may make it taller again.
+        height = 0
+        for _ in range(10):
+            wanted = browser.driver.execute_script("return document.documentElement.scrollHeight")
+            if wanted == height:
+                break
+            height = wanted
+            browser.set_viewport(width, height)
+            wait_two_frames(browser.driver)
         browser.driver.save_screenshot(out)
 
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "online_cases.h"
 #include "orma_runner.h"
+#include "report_data.h"
 #include "target_cases.h"
 #include "test_server.h"
 #include "testing/failure_context.h"
@@ -257,15 +257,13 @@ TEST_F(LinkCasesCli, TheReportsCountsAddUpToItsRows) {
     const ChildResult run = orma({"report", file, "-o", page});
     EXPECT_EQ(run.exitCode, 0) << describeRun(run);
     const std::string html = readBytes(page);
-    const std::string body = html.substr(html.find("<table id=\"hyperlinks\""));
-    std::size_t rows = 0;
+    const ReportData data = reportDataOf(html);
+    const std::size_t rows = data.value["rows"].size();
     std::map<std::string, bool> readFrom;
-    const std::regex row("<tr( class=\"broken\")?><td>[^<]*</td><td>[^<]*</td><td>[^<]*</td><td>([^<]*)</td>");
     std::size_t broken = 0;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator(); ++it) {
-        ++rows;
-        readFrom[(*it)[2]] = true;
-        if ((*it)[1].matched) ++broken;
+    for (std::size_t i = 0; i < rows; ++i) {
+        readFrom[reportText(data.value, i, "readFrom")] = true;
+        if (reportText(data.value, i, "verdict") == "broken") ++broken;
     }
     // The demo: four entities read (two references, a line, a circle), three of them with
     // hyperlinks, five hyperlinks in all; the dictionary's is not among what is read.
@@ -286,8 +284,13 @@ TEST_F(LinkCasesCli, TheReportShowsTheResponsesOfAnOnlineCheck) {
     const ChildResult run = orma({"report", file, "-o", page, "--online"}, direct());
     EXPECT_EQ(run.exitCode, 0) << describeRun(run);
     const std::string html = readBytes(page);
-    EXPECT_NE(html.find("response: 200 after 1 redirect to " + server.url("/status/200")), std::string::npos);
-    EXPECT_NE(html.find("response: 404</span> <span>the server answered 404 Not Found"), std::string::npos);
+    const ReportData data = reportDataOf(html);
+    ASSERT_EQ(data.value["rows"].size(), 2u);
+    EXPECT_EQ(reportText(data.value, 0, "response"), "200 after 1 redirect to " + server.url("/status/200"));
+    EXPECT_EQ(reportText(data.value, 0, "verdict"), "ok");
+    EXPECT_EQ(reportText(data.value, 1, "response"), "404");
+    EXPECT_EQ(reportText(data.value, 1, "verdict"), "broken");
+    EXPECT_EQ(reportText(data.value, 1, "message"), "the server answered 404 Not Found");
     EXPECT_NE(html.find("<dd id=\"broken\">1</dd>"), std::string::npos);
 }
 

@@ -17,6 +17,7 @@
 #include "drawing/drawing_edit.h"
 #include "drawing/save_names.h"
 #include "orma_runner.h"
+#include "report_data.h"
 
 namespace {
 
@@ -426,10 +427,12 @@ TEST_F(LinkCommands, ReportsToOnePageAtOnceEachEndWhole) {
         EXPECT_EQ(run.exitCode, 0) << describeRun(run);
     }
     const std::string page = readBytes(output);
+    const ReportData data = reportDataOf(page);
+    ASSERT_EQ(data.value["rows"].size(), 1u) << "one page, of one drawing";
     int writersSeen = 0;
     for (int w = 0; w < kWriters; ++w)
-        if (page.find("https://example.com/writer-" + std::to_string(w) + "<") != std::string::npos) ++writersSeen;
-    EXPECT_EQ(writersSeen, 1) << "one page, of one drawing";
+        if (reportText(data.value, 0, "name") == "https://example.com/writer-" + std::to_string(w)) ++writersSeen;
+    EXPECT_EQ(writersSeen, 1);
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 

@@ -11,6 +11,9 @@
 
 #include "drawing/drawing_edit.h"
 #include "orma_runner.h"
+#if defined(ORMA_LINK_CHECK)
+#include "report_data.h"
+#endif
 #include "testing/failure_context.h"
 
 namespace {
@@ -357,5 +360,78 @@ TEST_F(ProjectRuns, PathsThatCannotBeReadFailAndTheRestIsDone) {
     EXPECT_EQ(handles.exitCode, 2) << describeRun(handles);
     EXPECT_EQ(handles.err, "orma: \"no-such-drawing.json\" is not a handle (a non-zero hexadecimal number)\n");
 }
+
+#if defined(ORMA_LINK_CHECK)
+// report over a project: one page whose rows are those of each drawing's own page, in the order
+// found, each drawing named by its path from the project's folder, with the counts of each, and
+// the drawing that could not be read named on the page and failed; the same page whatever
+// --jobs, on standard output without -o; -o naming one of the drawings refused.
+TEST_F(ProjectRuns, ReportWritesOnePageOfEveryDrawing) {
+    const std::string sample = readBytes(fixturePath("sample.json"));
+    fs::create_directories(mScratch + "/project/plans/sub");
+    const std::vector<std::string> drawings = {mScratch + "/project/plans/a.json", mScratch + "/project/plans/sub/b.json",
+                                               mScratch + "/project/site.json"};
+    for (const std::string& drawing : drawings) ASSERT_TRUE(writeBytes(drawing, sample));
+    const ChildResult renamed = orma({"set", drawings[1], "13", "--link", "b-link"});
+    ASSERT_EQ(renamed.exitCode, 0) << describeRun(renamed);
+    const std::string broken = mScratch + "/project/plans/sub/broken.json";
+    ASSERT_TRUE(writeBytes(broken, "{\"drawing\": 1}\n"));
+    const std::vector<std::string> labels = {(fs::u8path("plans") / "a.json").u8string(),
+                                             (fs::u8path("plans") / "sub" / "b.json").u8string(), "site.json"};
+
+    const ChildResult run = orma({"report", mScratch + "/project", "-o", mScratch + "/page.html", "--jobs", "3"});
+    EXPECT_EQ(run.exitCode, 2) << describeRun(run);
+    EXPECT_EQ(run.out, "wrote " + mScratch + "/page.html: 3 drawings (1 not read)\n");
+    const ChildResult notADrawing = orma({"report", broken});
+    EXPECT_EQ(notADrawing.exitCode, 2);
+    EXPECT_EQ(run.err, notADrawing.err + "orma report: 4 drawings: 12 objects read, 12 hyperlinks checked, 6 broken; "
+                                         "1 failed: " + broken + "\n");
+    const std::string page = readBytes(mScratch + "/page.html");
+    const ReportData data = reportDataOf(page);
+    ASSERT_EQ(data.value["drawings"].size(), drawings.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        FailureContext context(drawings[i]);
+        const ChildResult alone = orma({"report", drawings[i]});
+        ASSERT_EQ(alone.exitCode, 0) << describeRun(alone);
+        const ReportData own = reportDataOf(alone.out);
+        const nlohmann::json& drawing = data.value["drawings"][i];
+        EXPECT_EQ(drawing["name"], labels[i]);
+        EXPECT_EQ(drawing["texts"], own.value["drawings"][0]["texts"]);
+        ASSERT_EQ(drawing["rows"], own.value["rows"].size());
+        for (std::size_t row = 0; row < own.value["rows"].size(); ++row)
+            EXPECT_EQ(data.value["rows"][at + row], own.value["rows"][row]) << row;
+        at += own.value["rows"].size();
+        EXPECT_NE(page.find("<tr><th scope=\"row\">" + labels[i] +
+                            "</th><td>4</td><td>3</td><td>4</td><td class=\"bad\">2</td><td>0</td><td>0</td></tr>"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(at, data.value["rows"].size());
+    EXPECT_EQ(reportText(data.value, 7, "name"), "b-link") << "the renamed link of b.json";
+    EXPECT_NE(page.find("<dd id=\"unread-drawings\">1</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>" + broken + "</td><td>the document: the field &quot;objects&quot; is missing</td></tr>"),
+              std::string::npos);
+
+    // The same page one drawing at a time, and on standard output.
+    const ChildResult oneAtATime = orma({"report", mScratch + "/project", "-o", mScratch + "/one.html", "--jobs", "1"});
+    EXPECT_EQ(oneAtATime.exitCode, 2) << describeRun(oneAtATime);
+    EXPECT_EQ(readBytes(mScratch + "/one.html"), page);
+    const ChildResult toOutput = ormaAsWritten({"report", mScratch + "/project"});
+    EXPECT_EQ(toOutput.exitCode, 2);
+    EXPECT_EQ(toOutput.out, page);
+    // Without the file that is no drawing, the page of a project that was read whole.
+    const ChildResult clean = orma({"report", drawings[0], drawings[1], drawings[2], "-o", mScratch + "/clean.html"});
+    EXPECT_EQ(clean.exitCode, 0) << describeRun(clean);
+    EXPECT_EQ(clean.out, "wrote " + mScratch + "/clean.html: 3 drawings\n");
+    // A page that is one of the drawings is refused, and the drawing left as it was.
+    const ChildResult overDrawing = orma({"report", mScratch + "/project/plans", drawings[2], "-o", drawings[2]});
+    EXPECT_EQ(overDrawing.exitCode, 2) << describeRun(overDrawing);
+    EXPECT_NE(overDrawing.err.find("orma: -o " + drawings[2] + " is the drawing " + drawings[2] +
+                                   "; the report needs a file of its own\n"),
+              std::string::npos)
+        << overDrawing.err;
+    EXPECT_EQ(readBytes(drawings[2]), sample);
+}
+#endif
 
 }  // namespace

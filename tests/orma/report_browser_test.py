@@ -7,11 +7,15 @@ On the report of the demo's drawing and of a drawing with hostile texts (fixture
 it checks that the rows and counts are those of `orma check --json`, that typing in the filter
 hides the rows that do not match, that sorting orders them, that no script from the drawing
 runs and no hostile name is a link, that the page allows no script but its own and loads
-nothing, and that it lays out on a narrow screen and for print. On a drawing whose names hide
-their ends behind a right-to-left override ("invoice\u202efdp.exe", a file that exists) it
-checks that the page shows the override as `orma list` does and that the link still leads to
-that file. Where the browser cannot run
-here it says why and exits 77, which CTest counts as skipped.
+nothing, that without script it still shows its counts and says where the rows are, and that it
+lays out on a narrow screen and for print. On a drawing whose names hide their ends behind a
+right-to-left override ("invoice\u202efdp.exe", a file that exists) it checks that the page shows
+the override as `orma list` does and that the link still leads to that file. On a drawing of
+2100 hyperlinks, more than the page draws at once, it checks that only the rows near the view
+are in the document, that scrolling through it page by page shows every row once, in order, in
+the columns of the heading, that the filter and the sort reach every row, and what printing
+draws. Where the browser cannot run here it says why and exits 77, which CTest counts as
+skipped.
 """
 
 import argparse
@@ -19,6 +23,7 @@ import base64
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -27,7 +32,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing", "browser"))
-from headless_chromium import HeadlessChromium, page_url, wait_until_ready, why_not_here  # noqa: E402
+from headless_chromium import HeadlessChromium, page_url, wait_two_frames, wait_until_ready, why_not_here  # noqa: E402
 
 ORMA = None
 FIXTURES = None
@@ -35,19 +40,52 @@ FIXTURES = None
 # The columns of the page's table.
 HANDLE, CLASS, BLOCK, READ_FROM, LEVEL, NAME, DESCRIPTION, SUB_LOCATION, DISPLAY, CHECK = range(10)
 
-# What the page shows of each row, read from its DOM.
+# The rows the page has drawn, in the document's order (the spacer rows that stand for the rows
+# not drawn are not rows of the table).
+DRAWN = "#hyperlinks tbody tr:not(.spacer)"
+
+# What the page shows of each row drawn, read from its DOM.
 ROWS_SCRIPT = """
-return Array.from(document.querySelectorAll('#hyperlinks tbody tr')).map(function (row) {
+return Array.from(document.querySelectorAll('%s')).map(function (row) {
   const check = row.cells[9];
   const why = check.querySelector('span');
   const link = row.cells[5].querySelector('a');
   return {cells: Array.from(row.cells).map(function (cell) { return cell.textContent; }),
+          index: Number(row.getAttribute('aria-rowindex')),
           hidden: row.hidden || getComputedStyle(row).display === 'none',
           rowBroken: row.classList.contains('broken'),
           verdict: check.firstChild.nodeValue.trim(),
           why: why === null ? null : why.textContent,
           href: link === null ? null : link.href};
 });
+""" % DRAWN
+
+# The rows drawn that are in the window, at least in part: their row index (the heading is 1),
+# name, top and the left edges of their cells.
+IN_VIEW = """
+function inView() {
+  const heading = document.querySelector('#hyperlinks thead tr').getBoundingClientRect();
+  return Array.from(document.querySelectorAll('%s')).filter(function (row) {
+    const box = row.getBoundingClientRect();
+    return box.bottom > heading.bottom && box.top < window.innerHeight;
+  }).map(function (row) {
+    return {index: Number(row.getAttribute('aria-rowindex')), name: row.cells[5].textContent,
+            top: row.getBoundingClientRect().top,
+            lefts: Array.from(row.cells).map(function (cell) { return Math.round(cell.getBoundingClientRect().left); })};
+  });
+}
+""" % DRAWN
+IN_VIEW_SCRIPT = IN_VIEW + "return inView();"
+# Scrolls by arguments[0] pixels and, two frames later, answers the rows in view and whether the
+# page is at the end it was scrolled towards.
+SCROLL_BY_SCRIPT = IN_VIEW + """
+const done = arguments[arguments.length - 1];
+window.scrollBy(0, arguments[0]);
+requestAnimationFrame(function () { requestAnimationFrame(function () {
+  const end = arguments[0] > 0 ? window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1
+                               : window.scrollY <= 0;
+  done({rows: inView(), edge: end});
+}); });
 """
 
 COUNTS_SCRIPT = """
@@ -85,13 +123,23 @@ def orma(*arguments, expect):
     return done.stdout
 
 
+def long_description(i):
+    """Rows of several heights: every seventh hyperlink's description takes a few lines."""
+    return f"Sheet {i}" + (", with the notes of the revisions it went through" * 6 if i % 7 == 0 else "")
+
+
 def write_long_drawing(path, count):
-    """A drawing of `count` lines, each with one hyperlink: "https://example.com/sheet-N.pdf"."""
+    """A drawing of `count` lines, each with one hyperlink: "https://example.com/sheet-N.pdf" and
+    its description."""
     objects = [{"handle": format(0x100 + i, "X"), "class": "OxDbLine",
-                "extendedData": [[1001, "PE_URL"], [1000, f"https://example.com/sheet-{i}.pdf"]]} for i in range(count)]
+                "extendedData": [[1001, "PE_URL"], [1000, f"https://example.com/sheet-{i}.pdf"], [1002, "{"],
+                                 [1000, long_description(i)], [1002, "}"]]} for i in range(count)]
     with open(path, "w", encoding="utf-8") as f:
         json.dump({"drawing": 1, "registeredApplications": ["PE_URL"], "objects": objects}, f)
 
+
+# The rows of the long drawing: more than a page draws whole (50), and than it prints (2000).
+LONG = 2100
 
 ENTITY_CLASSES = {"OxDbLine", "OxDbCircle", "OxDbBlockReference"}
 
@@ -141,8 +189,8 @@ class ReportInBrowser(unittest.TestCase):
         shutil.copy(os.path.join(FIXTURES, "hostile.json"), cls.scratch)
         cls.demo = Drawing(cls.scratch, "demo.json", 0)
         cls.hostile = Drawing(cls.scratch, "hostile.json", 1)
-        # Past 2000 rows the page lays its table out row by row.
-        write_long_drawing(os.path.join(cls.scratch, "long.json"), 2100)
+        # More rows than the page draws at once, and than it prints.
+        write_long_drawing(os.path.join(cls.scratch, "long.json"), LONG)
         cls.long = Drawing(cls.scratch, "long.json", 0)
         cls.disguised = Drawing(*write_disguised_drawing(cls.scratch), 1)
         cls.browser = HeadlessChromium(width=1280, height=900)
@@ -173,9 +221,12 @@ class ReportInBrowser(unittest.TestCase):
         # One scope: the objects read, those whose read gave hyperlinks, and every hyperlink a row.
         self.assertEqual(counts["objects-with-links"], len({link["readFrom"] for link in check["links"]}))
         rows = self.rows()
-        self.assertEqual(len(rows), check["checked"])
+        self.assertEqual(len(rows), check["checked"], "a table of up to 50 rows is drawn whole")
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('hyperlinks').getAttribute('aria-rowcount')"), str(check["checked"] + 1))
         for index, (row, link) in enumerate(zip(rows, check["links"])):
             with self.subTest(row=index, name=link["name"][:60]):
+                self.assertEqual(row["index"], index + 2)  # the heading is row 1
                 self.assertEqual(row["cells"][HANDLE], link["handle"])
                 self.assertEqual(row["cells"][READ_FROM], link["readFrom"])
                 self.assertEqual(row["cells"][NAME], shown(link["name"]))
@@ -265,15 +316,16 @@ class ReportInBrowser(unittest.TestCase):
         state = self.driver.execute_script("""
             return {title: document.title,
                     pwned: document.body.dataset.pwned === undefined ? null : document.body.dataset.pwned,
-                    scripts: document.scripts.length,
+                    scripts: Array.from(document.scripts).map(function (script) { return script.type; }),
                     foreign: document.querySelectorAll('img, iframe, object, embed, svg, math, form, b, i').length,
                     handlers: Array.from(document.querySelectorAll('*')).filter(function (element) {
                       return Array.from(element.attributes).some(function (a) { return a.name.startsWith('on'); });
                     }).length,
                     autofocus: document.querySelectorAll('[autofocus]').length};
         """)
-        self.assertEqual(state, {"title": "Hyperlinks of hostile.json", "pwned": None, "scripts": 1, "foreign": 0,
-                                 "handlers": 0, "autofocus": 0})
+        # The data block, which no browser runs, and the page's own script.
+        self.assertEqual(state, {"title": "Hyperlinks of hostile.json", "pwned": None,
+                                 "scripts": ["application/json", ""], "foreign": 0, "handlers": 0, "autofocus": 0})
 
     def test_no_script_from_the_drawing_runs(self):
         from selenium.webdriver.common.action_chains import ActionChains
@@ -281,9 +333,11 @@ class ReportInBrowser(unittest.TestCase):
         self.open(self.hostile)
         self.assert_nothing_ran()
         # Over every cell, and a click on every name: the texts' would-be handlers do nothing.
-        for cell in self.driver.find_elements(By.CSS_SELECTOR, "#hyperlinks tbody td"):
+        for cell in self.driver.find_elements(By.CSS_SELECTOR, DRAWN + " td"):
             ActionChains(self.driver, duration=0).move_to_element(cell).perform()
-        for cell in self.driver.find_elements(By.CSS_SELECTOR, "#hyperlinks tbody td.name"):
+        names = self.driver.find_elements(By.CSS_SELECTOR, DRAWN + " td.name")
+        self.assertEqual(len(names), len(self.hostile.check["links"]))
+        for cell in names:
             if not cell.find_elements(By.TAG_NAME, "a"):
                 self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", cell)
                 cell.click()
@@ -363,50 +417,196 @@ class ReportInBrowser(unittest.TestCase):
         self.assertNotEqual(self.driver.execute_script("return getComputedStyle(document.body).display"), "none")
         self.assertEqual(self.driver.execute_script("return performance.getEntriesByType('resource').length"), 0)
 
-    def test_a_long_table_keeps_its_columns_and_filters(self):
+    def in_view(self):
+        return self.driver.execute_script(IN_VIEW_SCRIPT)
+
+    def heading_lefts(self):
+        return self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#hyperlinks thead th')).map(function (cell) {
+              return Math.round(cell.getBoundingClientRect().left); });""")
+
+    def scroll_to(self, script):
+        """Scrolls as `script` says and waits until the rows it brings into view are drawn."""
+        self.driver.execute_script(script)
+        wait_two_frames(self.driver)
+
+    def assert_long_rows(self, rows):
+        for row in rows:
+            self.assertEqual(row["name"], f"https://example.com/sheet-{row['index'] - 2}.pdf")
+
+    def test_a_long_table_draws_the_rows_near_the_view_and_every_row_as_one_scrolls(self):
+        self.open(self.long)
+        self.browser.set_viewport(1280, 1600)  # fewer pages to walk through
+        wait_two_frames(self.driver)
+        counts = self.driver.execute_script(COUNTS_SCRIPT)
+        self.assertEqual(counts["links"], LONG)
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('hyperlinks').getAttribute('aria-rowcount')"), str(LONG + 1))
+        drawn = self.rows()
+        self.assertLess(len(drawn), LONG / 4, "only the rows near the view are in the document")
+        self.assertEqual(drawn[0]["index"], 2)
+        self.assertEqual(self.walk(down=True), list(range(2, LONG + 2)))
+        self.assertLess(len(self.rows()), LONG / 4)
+        # A jump far away, as with the scroll bar, then page by page back up to the top, where
+        # the rows above the first drawn after the jump take other heights than the page thought.
+        self.scroll_to("window.scrollTo(0, document.documentElement.scrollHeight / 2)")
+        middle = self.in_view()
+        self.assertTrue(middle)
+        self.assert_long_rows(middle)
+        self.assertGreater(middle[0]["index"], 300)
+        self.assertLess(len(self.rows()), LONG / 4)
+        self.assertEqual(self.walk(down=False), list(range(middle[-1]["index"], 1, -1)))
+        for _ in range(5):  # the end moves as the rows drawn near it take their heights
+            self.scroll_to("window.scrollTo(0, document.documentElement.scrollHeight)")
+        self.assertEqual(self.in_view()[-1]["index"], LONG + 1)
+
+    def walk(self, down):
+        """Scrolls page by page, a little less than a window each time, down to the end or up to
+        the top, and checks that the rows come into view one after the other, in the heading's
+        columns, and that what stays in view moves by as much as the page was scrolled, neither
+        less nor more, whatever the page draws meanwhile; the rows seen, in the order seen."""
+        heading = self.heading_lefts()
+        step = self.driver.execute_script("return window.innerHeight") - 120
+        step = step if down else -step
+        seen = []
+        before = None
+        rows = self.in_view()
+        edge = False
+        for _ in range(LONG):
+            self.assertTrue(rows, f"nothing in view after row {seen[-1] if seen else None}")
+            indexes = [row["index"] for row in rows]
+            self.assertEqual(indexes, list(range(indexes[0], indexes[0] + len(indexes))), "rows in view in order")
+            self.assert_long_rows(rows)
+            for row in rows:
+                self.assertEqual(row["lefts"], heading)
+            if before is not None and not edge:
+                tops = {row["index"]: row["top"] for row in rows}
+                kept = [row for row in before if row["index"] in tops]
+                self.assertTrue(kept, "rows in view before are still in view")
+                for row in kept:
+                    self.assertAlmostEqual(row["top"] - tops[row["index"]], step, delta=1)
+            before = rows
+            for index in (indexes if down else reversed(indexes)):
+                if not seen or (index > seen[-1] if down else index < seen[-1]):
+                    seen.append(index)
+            if seen[-1] == (LONG + 1 if down else 2):
+                break
+            scrolled = self.driver.execute_async_script(SCROLL_BY_SCRIPT, step)
+            rows, edge = scrolled["rows"], scrolled["edge"]
+        return seen
+
+    def test_a_long_table_filters_and_sorts_every_row(self):
         from selenium.webdriver.common.by import By
-        self.assert_rows_and_counts_are_the_checks(self.long)
-        layout = self.driver.execute_script("""
-            const rows = document.querySelectorAll('#hyperlinks tbody tr');
-            const left = function (row) { return Array.from(row.cells).map(function (c) {
-              return Math.round(c.getBoundingClientRect().left); }); };
-            rows[2099].scrollIntoView();
-            return {display: getComputedStyle(rows[0]).display, first: left(rows[0]), last: left(rows[2099]),
-                    heading: left(document.querySelector('#hyperlinks thead tr'))};
-        """)
-        self.assertEqual(layout["display"], "grid")
-        self.assertEqual(layout["first"], layout["last"])
-        self.assertEqual(layout["first"], layout["heading"])
-        self.driver.find_element(By.ID, "filter").send_keys("sheet-209")
+        self.open(self.long)
+        box = self.driver.find_element(By.ID, "filter")
+        shown = self.driver.find_element(By.ID, "shown")
+        box.send_keys("sheet-209")
         # sheet-209, then sheet-2090 to sheet-2099.
         wanted = [209] + list(range(2090, 2100))
         self.assertEqual(self.visible(), [f"{0x100 + i:X} https://example.com/sheet-{i}.pdf" for i in wanted])
-        self.assertEqual(self.driver.find_element(By.ID, "shown").text, "11 of 2100 rows")
+        self.assertEqual([row["index"] for row in self.rows()], list(range(2, len(wanted) + 2)))
+        self.assertEqual(shown.text, "11 of 2100 rows")
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('hyperlinks').getAttribute('aria-rowcount')"), "12")
+        box.send_keys(".PDF")  # narrows what it showed, in any case
+        self.assertEqual(self.visible(), ["1D1 https://example.com/sheet-209.pdf"])
+        self.assertEqual(shown.text, "1 of 2100 rows")
+        box.send_keys("x")
+        self.assertEqual(self.visible(), [])
+        self.assertEqual(shown.text, "0 of 2100 rows")
+        box.clear()
+        box.send_keys(" ")  # a space only is no filter
+        self.assertEqual(shown.text, "2100 rows")
+        # Names by the numbers in them (sheet-2 before sheet-10), then the other way round.
+        name = self.driver.find_elements(By.CSS_SELECTOR, "#hyperlinks thead th button")[NAME]
+        name.click()
+        self.scroll_to("window.scrollTo(0, 0)")
+        self.assertEqual([row["name"] for row in self.in_view()[:4]],
+                         [f"https://example.com/sheet-{i}.pdf" for i in (0, 1, 2, 3)])
+        name.click()
+        self.assertEqual([row["name"] for row in self.in_view()[:3]],
+                         [f"https://example.com/sheet-{i}.pdf" for i in (2099, 2098, 2097)])
+        for _ in range(5):
+            self.scroll_to("window.scrollTo(0, document.documentElement.scrollHeight)")
+        self.assertEqual(self.in_view()[-1]["name"], "https://example.com/sheet-0.pdf")
+        # The filter keeps the order of the sort.
+        box.send_keys("sheet-209")
+        self.assertEqual(self.visible(), [f"{0x100 + i:X} https://example.com/sheet-{i}.pdf"
+                                          for i in sorted(wanted, reverse=True)])
 
-    def test_narrow_screen_stacks_each_row(self):
-        self.open(self.hostile)
-        self.browser.set_viewport(390, 844, mobile=True)
-        layout = self.driver.execute_script("""
-            const row = document.querySelector('#hyperlinks tbody tr');
+    def test_without_script_the_page_shows_its_counts_and_says_where_the_rows_are(self):
+        self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        try:
+            self.browser.set_viewport(1280, 900)
+            self.driver.get(page_url(self.long.page))
+            text = self.driver.find_element("tag name", "body").text
+            self.assertIn("The table of the 2100 hyperlinks is drawn by the page's script, which does not run here",
+                          text)
+            self.assertIn("Hyperlinks\n2100", text)
+            self.assertNotIn("Filter", text)
+            self.assertFalse(self.driver.find_element("id", "hyperlinks").is_displayed())
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+    def test_printing_a_long_table_draws_its_first_2000_rows_and_says_so(self):
+        self.open(self.long)
+        self.browser.emulate_media("print")
+        wait_two_frames(self.driver)
+        printed = self.rows()
+        self.assertEqual([row["index"] for row in printed], list(range(2, 2002)))
+        note = self.driver.find_element("id", "print-note")
+        self.assertEqual(note.text, "Printed: the first 2000 of 2100 rows, in the order shown. "
+                                    "The filter narrows the rows to print.")
+        self.browser.emulate_media("screen")
+        wait_two_frames(self.driver)
+        self.assertLess(len(self.rows()), LONG / 4)
+        self.assertFalse(note.is_displayed())
+        # Printed for real: the rows drawn before the pages are laid out fill many pages.
+        pdf = base64.b64decode(self.driver.print_page())
+        self.assertTrue(pdf.startswith(b"%PDF-"), pdf[:16])
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+        self.assertGreater(pages, 2000 // 60, "about 60 rows of one line fit a page")
+        self.assertLess(len(self.rows()), LONG / 4, "and the page draws the rows in view again")
+
+    def narrow_layout(self):
+        return self.driver.execute_script("""
+            const row = document.querySelector('%s');
             return {row: getComputedStyle(row).display, cell: getComputedStyle(row.cells[0]).display,
                     label: getComputedStyle(row.cells[0], '::before').content,
                     wide: document.documentElement.scrollWidth, window: window.innerWidth};
-        """)
-        self.assertEqual(layout["row"], "block")
-        self.assertEqual(layout["cell"], "block")
-        self.assertEqual(layout["label"], '"Handle: "')
-        self.assertLessEqual(layout["wide"], layout["window"])
+        """ % DRAWN)
+
+    def test_narrow_screen_stacks_each_row(self):
+        for drawing in (self.hostile, self.long):
+            with self.subTest(drawing=os.path.basename(drawing.path)):
+                self.open(drawing)
+                self.browser.set_viewport(390, 844, mobile=True)
+                wait_two_frames(self.driver)
+                layout = self.narrow_layout()
+                self.assertEqual(layout["row"], "block")
+                self.assertEqual(layout["cell"], "block")
+                self.assertEqual(layout["label"], '"Handle: "')
+                self.assertLessEqual(layout["wide"], layout["window"])
+        # The cards of a long table are drawn as one scrolls, as its rows are.
+        self.scroll_to("window.scrollTo(0, document.documentElement.scrollHeight / 3)")
+        cards = self.in_view()
+        self.assertTrue(cards)
+        self.assertGreater(cards[0]["index"], 100)
+        self.assertEqual([card["index"] for card in cards], list(range(cards[0]["index"], cards[0]["index"] + len(cards))))
+        self.assert_long_rows(cards)
+        self.assertLess(len(self.rows()), LONG / 4)
 
     def test_printed_page_keeps_the_rows_without_the_filter_box(self):
         self.open(self.demo)
         self.browser.emulate_media("print")
         printed = self.driver.execute_script("""
             return {filter: getComputedStyle(document.getElementById('filter')).display,
-                    rows: Array.from(document.querySelectorAll('#hyperlinks tbody tr')).filter(function (row) {
+                    rows: Array.from(document.querySelectorAll('%s')).filter(function (row) {
                       return getComputedStyle(row).display !== 'none'; }).length,
-                    heading: getComputedStyle(document.querySelector('#hyperlinks thead')).display};
-        """)
-        self.assertEqual(printed, {"filter": "none", "rows": 5, "heading": "table-header-group"})
+                    heading: getComputedStyle(document.querySelector('#hyperlinks thead')).display,
+                    note: getComputedStyle(document.getElementById('print-note')).display};
+        """ % DRAWN)
+        self.assertEqual(printed, {"filter": "none", "rows": 5, "heading": "table-header-group", "note": "none"})
         pdf = base64.b64decode(self.driver.print_page())
         self.assertTrue(pdf.startswith(b"%PDF-"), pdf[:16])
 

@@ -1,20 +1,25 @@
-// The report page as text: how drawing texts are escaped, that the page loads nothing from
-// outside, and that only the targets a page may link to become links. How the page behaves in
-// a browser is the browser test's (report_browser_test.py).
+// The report page as text: how drawing texts are escaped and shown, that the rows are one data
+// block that nothing in a text can end, that the page loads nothing from outside, that only the
+// targets a page may link to are links, and what a page of two drawings says of each. How the
+// page behaves in a browser is the browser test's (report_browser_test.py).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "report_page.h"
+#include "report_data.h"
 #include "report_page_assets.h"
 #include "testing/failure_context.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
 
 struct EscapeCase {
     const char* name;
@@ -69,6 +74,31 @@ TEST(HtmlText, ShowsEveryTextOfTheDrawingAsItIs) {
     }
 }
 
+// A JSON text inside a script element: read back by a JSON parser as it was, and with no "<"
+// at all, so that neither "</script" nor "<!--" can end the element or change how it is read.
+TEST(ScriptJsonText, ReadsBackAsWrittenAndHoldsNoLessThanSign) {
+    const std::string texts[] = {
+        "plain",
+        "</script><script>alert(1)</script>",
+        "</SCRIPT >",
+        "<!-- <script>",
+        "\"quoted\" \\ back\\slash",
+        std::string("\x01\x1f\n\r\t\0", 6),
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe2\x80\xa8 \xf0\x9f\x8f\x97",
+        "a > b & c",
+    };
+    for (const std::string& text : texts) {
+        const FailureContext context(text);
+        std::string out;
+        appendScriptJsonText(out, text);
+        EXPECT_EQ(out.find('<'), std::string::npos) << out;
+        EXPECT_EQ(json::parse(out).get<std::string>(), text) << out;
+    }
+    std::string out;
+    appendScriptJsonText(out, "</script>");
+    EXPECT_EQ(out, "\"\\u003c/script>\"");
+}
+
 CheckedLink linkOf(TargetChecker& checker, const std::string& name, const std::string& description) {
     CheckedLink link;
     link.row.name = name;
@@ -78,6 +108,15 @@ CheckedLink linkOf(TargetChecker& checker, const std::string& name, const std::s
     link.row.objectClass = "OxDbLine";
     link.target = checker.check(name);
     return link;
+}
+
+ReportFacts factsOf(const std::string& folder, const std::string& name, std::size_t objects) {
+    ReportFacts facts;
+    facts.drawingName = name;
+    facts.drawingPath = (fs::u8path(folder) / fs::u8path(name)).u8string();
+    facts.baseFolder = folder;
+    facts.objectsRead = objects;
+    return facts;
 }
 
 std::string pageOf(const LinkCheck& check) {
@@ -97,9 +136,18 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The page's data block as the page's script reads it, and the page without it.
+using Data = ReportData;
+Data dataOf(const std::string& page) { return reportDataOf(page); }
+std::size_t drawingOf(const json& data, std::size_t index) { return reportDrawingOf(data, index); }
+std::string textAt(const json& data, std::size_t index, const std::string& column) {
+    return reportText(data, index, column);
+}
+
 const char* const kHostileTexts[] = {
     "<script>document.title='pwned'</script>", "<img src=x onerror=\"alert(1)\">", "\" onmouseover=\"alert(1)",
     "' onfocus='alert(1)' autofocus x='",      "</td></tr></table><script>alert(1)</script>",
+    "<!-- </script> -->",
 };
 
 TEST(ReportPage, DrawingTextsNeverBecomeMarkup) {
@@ -107,57 +155,25 @@ TEST(ReportPage, DrawingTextsNeverBecomeMarkup) {
     LinkCheck check;
     for (const char* text : kHostileTexts) check.links.push_back(linkOf(checker, text, text));
     const std::string page = pageOf(check);
-    for (const char* text : kHostileTexts) {
+    const Data data = dataOf(page);
+    EXPECT_EQ(data.block.find('<'), std::string::npos) << "every < of the data block written \\u003c";
+    ASSERT_EQ(data.value["rows"].size(), std::size(kHostileTexts));
+    for (std::size_t i = 0; i < std::size(kHostileTexts); ++i) {
+        const std::string text = kHostileTexts[i];
         const FailureContext context(text);
-        EXPECT_EQ(occurrences(page, text), 0u);
-        // As the name, the description, the display text and in the problem, which names the
-        // path (with the platform's separators: on Windows a slash of the text is a backslash).
-        std::string asPath = text;
-#if defined(_WIN32)
-        for (char& c : asPath)
-            if (c == '/') c = '\\';
-#endif
-        EXPECT_EQ(occurrences(page, htmlText(text)) + (asPath != text ? occurrences(page, htmlText(asPath)) : 0), 4u);
-        EXPECT_EQ(occurrences(page, htmlText(asPath)), asPath != text ? 1u : 4u);
+        // Outside the data block no hostile text appears, not even escaped: the rows are data.
+        EXPECT_EQ(occurrences(data.rest, text), 0u);
+        EXPECT_EQ(occurrences(data.rest, htmlText(text)), 0u);
+        EXPECT_EQ(textAt(data.value, i, "name"), text);
+        EXPECT_EQ(textAt(data.value, i, "description"), text);
+        EXPECT_EQ(textAt(data.value, i, "display"), text);
+        EXPECT_EQ(textAt(data.value, i, "message").find("not found: "), 0u);
     }
-    EXPECT_EQ(occurrences(page, "<script"), 1u) << "the page's own script only";
-    EXPECT_EQ(occurrences(page, "</script>"), 1u);
+    EXPECT_EQ(occurrences(page, "<script"), 2u) << "the data block and the page's own script only";
+    EXPECT_EQ(occurrences(page, "<script>"), 1u);
+    EXPECT_EQ(occurrences(page, "</script>"), 2u);
     EXPECT_EQ(occurrences(page, "<b>"), 0u) << "the drawing's name is text too";
     EXPECT_EQ(occurrences(page, "<title>Hyperlinks of &lt;b&gt;drawing&lt;/b&gt;.json</title>"), 1u);
-}
-
-// A disguised name is shown with its override written out wherever the page shows it: as the
-// link's text, the description, the display text, the check's message, the drawing's name; only
-// the link's target keeps it, as the URI that leads to the file.
-TEST(ReportPage, ShowsTheOverrideOfADisguisedNameEverywhereButInTheTarget) {
-    namespace fs = std::filesystem;
-    const std::string disguised = "invoice\xe2\x80\xae" "fdp.exe";
-    const fs::path folder = fs::temp_directory_path() / ("orma-report-page-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / fs::u8path(disguised)) << "MZ";
-    TargetChecker checker(folder.string());
-    LinkCheck check;
-    check.links.push_back(linkOf(checker, disguised, "Invoice " + disguised));
-    check.links.push_back(linkOf(checker, "missing" + disguised, ""));
-    ReportFacts facts;
-    facts.drawingName = disguised + ".json";
-    facts.drawingPath = folder.string() + "/" + disguised + ".json";
-    facts.baseFolder = folder.string();
-    std::ostringstream out;
-    writeReportPage(out, facts, check);
-    fs::remove_all(folder);
-    const std::string page = out.str();
-    ASSERT_FALSE(check.links[0].target.href.empty()) << "the file exists: its name is a link";
-    EXPECT_EQ(occurrences(page, "\xe2\x80\xae"), 0u) << "the override itself is nowhere, its target a URI";
-    EXPECT_EQ(occurrences(page, "<title>Hyperlinks of invoice\\u{202e}fdp.exe.json</title>"), 1u);
-    EXPECT_EQ(occurrences(page, "/invoice\\u{202e}fdp.exe.json</bdi>"), 1u);
-    EXPECT_EQ(occurrences(page, "\">invoice\\u{202e}fdp.exe</a>"), 1u);
-    EXPECT_EQ(occurrences(page, "<td>Invoice invoice\\u{202e}fdp.exe</td>"), 2u) << "description and display text";
-    const std::string::size_type problem = page.find("missinginvoice\\u{202e}fdp.exe</span>");
-    ASSERT_NE(problem, std::string::npos);
-    EXPECT_EQ(page.rfind("<span>not found: ", problem), page.rfind("<span>", problem)) << "in the check's message";
-    EXPECT_EQ(occurrences(page, "href=\"" + htmlText(check.links[0].target.href) + "\""), 1u);
-    EXPECT_EQ(occurrences(check.links[0].target.href, "invoice%E2%80%AEfdp.exe"), 1u) << check.links[0].target.href;
 }
 
 TEST(ReportPage, OnlyTargetsAPageMayOpenBecomeLinks) {
@@ -169,13 +185,16 @@ TEST(ReportPage, OnlyTargetsAPageMayOpenBecomeLinks) {
                              "C:\\plans\\a.pdf"})
         check.links.push_back(linkOf(checker, name, ""));
     const std::string page = pageOf(check);
+    const Data data = dataOf(page);
     std::vector<std::string> hrefs;
-    const std::regex href("href=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator(); ++it)
-        hrefs.push_back((*it)[1]);
+    for (std::size_t i = 0; i < data.value["rows"].size(); ++i) {
+        const std::string href = textAt(data.value, i, "href");
+        if (!href.empty()) hrefs.push_back(href);
+    }
     EXPECT_EQ(hrefs, (std::vector<std::string>{"https://example.com/a", "ftp://ftp.example.com/b",
                                                 "mailto:a@example.com", "file:///", "file:///"}));
-    EXPECT_EQ(occurrences(page, "<a "), hrefs.size());
+    EXPECT_EQ(occurrences(page, "<a "), 0u) << "the links are drawn by the page's script";
+    EXPECT_EQ(occurrences(page, "href="), 0u);
 }
 
 TEST(ReportPage, LoadsNothingFromOutsideAndAllowsOnlyItsOwnStyleAndScript) {
@@ -190,6 +209,182 @@ TEST(ReportPage, LoadsNothingFromOutsideAndAllowsOnlyItsOwnStyleAndScript) {
     EXPECT_EQ(occurrences(page, std::string("<style>") + kReportStyle + "</style>"), 1u);
     EXPECT_EQ(occurrences(page, std::string("<script>") + kReportScript + "</script>"), 1u);
     EXPECT_EQ(occurrences(page, "<p>No hyperlinks.</p>"), 1u);
+    EXPECT_EQ(dataOf(page).value["rows"].size(), 0u);
+}
+
+// Without script the page says how many rows there are and where to find them.
+TEST(ReportPage, SaysWithoutScriptWhereTheRowsAre) {
+    TargetChecker checker("/");
+    LinkCheck check;
+    check.links.push_back(linkOf(checker, "https://example.com/a", ""));
+    check.links.push_back(linkOf(checker, "https://example.com/b", ""));
+    const std::string page = pageOf(check);
+    EXPECT_EQ(occurrences(page, "<noscript><p class=\"note\">The table of the 2 hyperlinks is drawn by the page's "
+                                "script"),
+              1u);
+    EXPECT_EQ(occurrences(page, "<dd id=\"links\">2</dd>"), 1u);
+    EXPECT_EQ(occurrences(page, "<table id=\"hyperlinks\" aria-rowcount=\"3\" hidden>"), 1u);
+}
+
+// A disguised name is shown with its override written out wherever the page shows it: as the
+// link's text, the description, the display text, the check's message, the drawing's name; only
+// the link's target keeps it, as the URI that leads to the file.
+TEST(ReportPage, ShowsTheOverrideOfADisguisedNameEverywhereButInTheTarget) {
+    const std::string disguised = "invoice\xe2\x80\xae" "fdp.exe";
+    const fs::path folder = fs::temp_directory_path() / ("orma-report-page-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / fs::u8path(disguised)) << "MZ";
+    TargetChecker checker(folder.u8string());
+    LinkCheck check;
+    check.links.push_back(linkOf(checker, disguised, "Invoice " + disguised));
+    check.links.push_back(linkOf(checker, "missing" + disguised, ""));
+    std::ostringstream out;
+    writeReportPage(out, factsOf(folder.u8string(), disguised + ".json", 1), check);
+    fs::remove_all(folder);
+    const std::string page = out.str();
+    ASSERT_FALSE(check.links[0].target.href.empty()) << "the file exists: its name is a link";
+    EXPECT_EQ(occurrences(page, "\xe2\x80\xae"), 0u) << "the override itself is nowhere, its target a URI";
+    EXPECT_EQ(occurrences(page, "<title>Hyperlinks of invoice\\u{202e}fdp.exe.json</title>"), 1u);
+    EXPECT_EQ(occurrences(page, "invoice\\u{202e}fdp.exe.json</bdi></code>"), 1u);
+    const Data data = dataOf(page);
+    const std::size_t found = 0;
+    const std::size_t missing = 1;
+    EXPECT_EQ(textAt(data.value, found, "name"), "invoice\\u{202e}fdp.exe");
+    EXPECT_EQ(textAt(data.value, found, "description"), "Invoice invoice\\u{202e}fdp.exe");
+    EXPECT_EQ(textAt(data.value, found, "display"), "Invoice invoice\\u{202e}fdp.exe");
+    EXPECT_EQ(textAt(data.value, found, "href"), check.links[0].target.href) << "the target unchanged";
+    EXPECT_EQ(occurrences(check.links[0].target.href, "invoice%E2%80%AEfdp.exe"), 1u) << check.links[0].target.href;
+    EXPECT_EQ(textAt(data.value, missing, "name"), "missinginvoice\\u{202e}fdp.exe");
+    EXPECT_EQ(textAt(data.value, missing, "href"), "");
+    EXPECT_NE(textAt(data.value, missing, "message").find("missinginvoice\\u{202e}fdp.exe"), std::string::npos);
+}
+
+// A page of two drawings: its rows those of both in the order they were added, each naming its
+// drawing by its path from the folder both are in; the counts of each drawing and of both; the
+// objects not read with their drawing.
+TEST(ReportPage, OfTwoDrawingsNamesTheDrawingOfEveryRowAndCountsEach) {
+    const fs::path project = fs::u8path("/projects/tower");
+    TargetChecker checker("/no-such-folder-of-orma");
+    LinkCheck plans;
+    plans.links.push_back(linkOf(checker, "https://example.com/a", "A"));
+    plans.links.push_back(linkOf(checker, "missing.pdf", ""));
+    plans.broken = 1;
+    LinkCheck site;
+    site.links.push_back(linkOf(checker, "https://example.com/c", "C"));
+    site.links.back().row.objectClass = "OxDbCircle";
+    site.unread.push_back(UnreadObject{0x51, "OxDbBlockReference", Orma::eInvalidInput});
+    ReportPage page;
+    page.addDrawing(factsOf((project / "plans").u8string(), "ground <floor>.json", 4), plans);
+    page.addDrawing(factsOf((project / "site" / "2019").u8string(), "site.json", 2), site);
+    // As a project makes it: each drawing's share made in a process of its own, handed over as text.
+    ReportPage handedOver;
+    for (const auto& [facts, check] :
+         {std::pair(factsOf((project / "plans").u8string(), "ground <floor>.json", 4), plans),
+          std::pair(factsOf((project / "site" / "2019").u8string(), "site.json", 2), site)}) {
+        ReportDrawing drawing;
+        ASSERT_TRUE(ReportDrawing::fromText(ReportDrawing(facts, check).text(), drawing));
+        handedOver.add(std::move(drawing));
+    }
+    EXPECT_EQ(page.drawings(), 2u);
+    std::ostringstream out;
+    page.write(out);
+    const std::string text = out.str();
+    const Data data = dataOf(text);
+
+    const std::string plansLabel = (fs::u8path("plans") / "ground <floor>.json").u8string();
+    const std::string siteLabel = (fs::u8path("site") / "2019" / "site.json").u8string();
+    ASSERT_EQ(data.value["drawings"].size(), 2u);
+    EXPECT_EQ(data.value["drawings"][0]["name"], plansLabel);
+    EXPECT_EQ(data.value["drawings"][1]["name"], siteLabel);
+    ASSERT_EQ(data.value["rows"].size(), 3u);
+    EXPECT_EQ(drawingOf(data.value, 0), 0u);
+    EXPECT_EQ(drawingOf(data.value, 1), 0u);
+    EXPECT_EQ(drawingOf(data.value, 2), 1u);
+    EXPECT_EQ(textAt(data.value, 1, "name"), "missing.pdf");
+    EXPECT_EQ(textAt(data.value, 2, "name"), "https://example.com/c");
+    EXPECT_EQ(textAt(data.value, 2, "class"), "OxDbCircle");
+    EXPECT_EQ(textAt(data.value, 0, "class"), "OxDbLine");
+
+    EXPECT_EQ(occurrences(text, "<title>Hyperlinks of 2 drawings</title>"), 1u);
+    EXPECT_EQ(occurrences(text, "Drawings in <code><bdi>" + htmlText(fs::path(project).make_preferred().u8string()) +
+                                    "</bdi></code>"),
+              1u);
+    EXPECT_EQ(occurrences(text, "relative ones from the folder of each drawing"), 1u);
+    EXPECT_EQ(occurrences(text, "<th scope=\"col\" data-field=\"drawing\" data-sort=\"text\">Drawing</th>"), 1u);
+    // The counts in all, each drawing's, and the row of both.
+    EXPECT_EQ(occurrences(text, "<dd id=\"drawing-count\">2</dd>"), 1u);
+    EXPECT_EQ(occurrences(text, "<dd id=\"objects\">6</dd>"), 1u);
+    EXPECT_EQ(occurrences(text, "<dd id=\"links\">3</dd>"), 1u);
+    EXPECT_EQ(occurrences(text, "<dd id=\"broken\">1</dd>"), 1u);
+    EXPECT_EQ(occurrences(text, "<dd id=\"unread\">1</dd>"), 1u);
+    EXPECT_EQ(occurrences(text, "<tr><th scope=\"row\">" + htmlText(plansLabel) +
+                                    "</th><td>4</td><td>1</td><td>2</td><td class=\"bad\">1</td><td>0</td><td>0</td></tr>"),
+              1u);
+    EXPECT_EQ(occurrences(text, "<tr><th scope=\"row\">" + htmlText(siteLabel) +
+                                    "</th><td>2</td><td>1</td><td>1</td><td>0</td><td>0</td><td class=\"bad\">1</td></tr>"),
+              1u);
+    EXPECT_EQ(occurrences(text, "<tfoot><tr><th scope=\"row\">All 2 drawings</th><td>6</td><td>2</td><td>3</td>"
+                                "<td class=\"bad\">1</td><td>0</td><td class=\"bad\">1</td></tr></tfoot>"),
+              1u);
+    EXPECT_EQ(occurrences(text, "<tr><td>" + htmlText(siteLabel) + "</td><td>51</td><td>OxDbBlockReference</td>"),
+              1u)
+        << "the object not read, with its drawing";
+    EXPECT_EQ(occurrences(text, "<floor>"), 0u);
+    std::ostringstream again;
+    handedOver.write(again);
+    EXPECT_EQ(again.str(), text) << "the page of the drawings handed over as text is the same page";
+}
+
+// A drawing's text read back: every form that is not the one text() makes is refused, and the
+// drawing given stays as it was.
+TEST(ReportDrawing, ReadsBackOnlyTheTextItMakes) {
+    TargetChecker checker("/");
+    LinkCheck check;
+    check.links.push_back(linkOf(checker, "https://example.com/a", "line\nbreak"));
+    check.unread.push_back(UnreadObject{0x51, "", Orma::eInvalidInput});
+    const std::string text = ReportDrawing(factsOf("/plans", "a.json", 2), check).text();
+    std::string rowsHoldingALessThanSign = text;
+    rowsHoldingALessThanSign.replace(rowsHoldingALessThanSign.find("https"), 1, "<");
+    const struct {
+        const char* name;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"as_made", text, true},
+        {"empty", "", false},
+        {"another_first_line", "orma report drawing 2" + text.substr(text.find('\n')), false},
+        {"cut_short", text.substr(0, text.size() - 1), false},
+        {"cut_in_a_field", text.substr(0, text.size() / 2), false},
+        {"more_after", text + "0:,", false},
+        {"a_length_past_the_end", std::string("orma report drawing 1\n99:a,"), false},
+        {"rows_holding_a_less_than_sign", rowsHoldingALessThanSign, false},
+    };
+    for (const auto& c : cases) {
+        const FailureContext context(c.name);
+        ReportDrawing read;
+        EXPECT_EQ(ReportDrawing::fromText(c.text, read), c.read);
+        if (c.read) {
+            EXPECT_EQ(read.text(), text);
+            EXPECT_EQ(read.facts().drawingPath, factsOf("/plans", "a.json", 2).drawingPath);
+            EXPECT_EQ(read.links(), 1u);
+        } else {
+            EXPECT_EQ(read.links(), 0u) << "the drawing given stays as it was";
+        }
+    }
+}
+
+// One drawing's page has no drawing column and no counts per drawing.
+TEST(ReportPage, OfOneDrawingHasNoDrawingColumn) {
+    TargetChecker checker("/");
+    LinkCheck check;
+    check.links.push_back(linkOf(checker, "https://example.com/a", ""));
+    const std::string page = pageOf(check);
+    EXPECT_EQ(occurrences(page, "data-field=\"drawing\""), 0u);
+    EXPECT_EQ(occurrences(page, "id=\"drawings\""), 0u);
+    const json drawings = dataOf(page).value["drawings"];
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(drawings[0]["name"], "<b>drawing</b>.json");
+    EXPECT_EQ(drawings[0]["rows"], 1);
 }
 
 }  // namespace
