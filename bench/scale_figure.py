@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """The scale figure: orma on generated drawings of 10^5, 10^6 and 10^7 objects (scale_drawing.py:
-1% block definitions, 10% block references, two full hyperlinks per object). For each of info,
+1% block definitions, 10% block references, two full hyperlinks per object; and the same drawings
+with two short hyperlinks per object, scale_drawing.py --short-texts). For each of info,
 list, list --json, count and set: the wall time, the peak resident memory, that memory against
 the file's size, and the time per object against that at the smallest drawing; beside list
 --json, the load floor (orma_load_floor: the file walked with simdjson alone, every text
 touched) in the same run, and their ratio.
 
     scale_figure.py --orma PATH --floor PATH [--objects 100000,1000000,10000000] [--runs 3]
+                    [--shapes full,short] [--short-objects 100000,1000000]
                     [--dir FOLDER] [--out FILE] [--markdown FILE] [--svg FILE]
+
+--shapes names the drawings' shapes (full, short); the short shape is measured at
+--short-objects (10^5 and 10^6 by default), the full one at --objects. The markdown has a pair of
+tables for each shape; the picture shows the full shape.
 
 Peaks are GNU time's (/usr/bin/time). Each command runs `--runs` times on drawings of up to 10^6 objects and once on larger ones, its
 output thrown away; the figure is the median wall time and the largest peak. list --json and the
@@ -70,12 +76,12 @@ def measure(command, runs, before=None):
     return statistics.median(times), max(peaks)
 
 
-def figures(orma, floor, objects, runs, folder):
-    drawing = os.path.join(folder, f"scale_{objects}.json")
+def figures(orma, floor, objects, runs, folder, shape):
+    drawing = os.path.join(folder, f"scale_{shape}_{objects}.json")
     with open(drawing, "w", encoding="ascii", newline="\n") as out:
-        facts = scale_drawing.write(objects, out)
+        facts = scale_drawing.write(objects, out, shape)
     size = os.path.getsize(drawing)
-    result = {"objects": objects, "entities": facts["entities"], "hyperlinks": facts["hyperlinks"],
+    result = {"shape": shape, "objects": objects, "entities": facts["entities"], "hyperlinks": facts["hyperlinks"],
               "file_bytes": size, "runs": runs, "commands": {}}
     copy = os.path.join(folder, "scale_set.json")
 
@@ -100,7 +106,7 @@ def figures(orma, floor, objects, runs, folder):
         else:
             seconds, peak = measure(command, runs, fresh_copy if name == "set" else None)
         result["commands"][name] = {"seconds": seconds, "peak_kib": peak}
-        print(f"  {power_of_ten(objects)} {name}: {seconds:.2f} s, {peak / 1024:.0f} MiB", flush=True)
+        print(f"  {shape} {power_of_ten(objects)} {name}: {seconds:.2f} s, {peak / 1024:.0f} MiB", flush=True)
     for path in (drawing, copy):
         if os.path.exists(path):
             os.remove(path)
@@ -126,10 +132,14 @@ def verdict(value, limit):
     return "met" if value <= limit else "missed"
 
 
+SHAPE_NAMES = {"full": "", "short": " (short texts)"}
+
+
 def markdown(results):
+    shape = SHAPE_NAMES[results[0]["shape"]]
     sizes = [r["objects"] for r in results]
     head = " | ".join(power_of_ten(n) for n in sizes)
-    lines = ["| drawing | " + head + " |", "|---|" + "---|" * len(sizes),
+    lines = [f"| drawing{shape} | " + head + " |", "|---|" + "---|" * len(sizes),
              "| objects / file size | " + " | ".join(f"{r['objects']} / {r['file_bytes'] / 2**20:.0f} MiB"
                                                   for r in results) + " |",
              "| hyperlinks a read of every entity gives | " + " | ".join(str(r["hyperlinks"]) for r in results) + " |",
@@ -159,11 +169,11 @@ def markdown(results):
     if million:
         for name, (memory, per_object) in GOALS.items():
             value = million["commands"][name]["memory_per_file"]
-            lines.append(f"| `{name}` peak memory / file size at 10⁶ | {value:.2f} | at most {memory:g} | "
+            lines.append(f"| `{name}` peak memory / file size at 10⁶{shape} | {value:.2f} | at most {memory:g} | "
                          f"{verdict(value, memory)} |")
             if per_object:
                 value = million["commands"][name]["per_object_vs_smallest"]
-                lines.append(f"| `{name}` time per object at 10⁶ against {power_of_ten(sizes[0])} | {value:.2f} | "
+                lines.append(f"| `{name}` time per object at 10⁶ against {power_of_ten(sizes[0])}{shape} | {value:.2f} | "
                              f"at most {per_object:g} | {verdict(value, per_object)} |")
     ten_million = at.get(10000000)
     if ten_million:
@@ -173,7 +183,7 @@ def markdown(results):
     for n in (100000, 1000000):
         if n in at and "list_json_vs_floor" in at[n]:
             value = at[n]["list_json_vs_floor"]
-            lines.append(f"| `list --json` against the load floor at {power_of_ten(n)} | {value:.2f} | "
+            lines.append(f"| `list --json` against the load floor at {power_of_ten(n)}{shape} | {value:.2f} | "
                          f"at most {FLOOR_GOAL:g} | {verdict(value, FLOOR_GOAL)} |")
     return "\n".join(lines) + "\n"
 
@@ -199,33 +209,42 @@ def main():
     parser.add_argument("--orma", required=True)
     parser.add_argument("--floor", required=True, help="the orma_load_floor program")
     parser.add_argument("--objects", default="100000,1000000,10000000")
+    parser.add_argument("--short-objects", default="100000,1000000")
+    parser.add_argument("--shapes", default="full,short")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--dir", help="where the drawings are written (a temporary folder by default)")
     parser.add_argument("--out")
     parser.add_argument("--markdown")
     parser.add_argument("--svg")
     args = parser.parse_args()
-    sizes = [int(n) for n in args.objects.split(",")]
+    shapes = args.shapes.split(",")
+    for shape in shapes:
+        if shape not in scale_drawing.SHAPES:
+            sys.exit(f"scale_figure: no shape {shape!r}: {', '.join(scale_drawing.SHAPES)}")
+    sizes = {"full": [int(n) for n in args.objects.split(",")],
+             "short": [int(n) for n in args.short_objects.split(",")]}
     folder = args.dir or tempfile.mkdtemp(prefix="orma_scale_")
     os.makedirs(folder, exist_ok=True)
-    results = []
+    by_shape = {}
     try:
-        for n in sizes:
-            results.append(figures(args.orma, args.floor, n, args.runs if n <= 1000000 else 1, folder))
+        for shape in shapes:
+            by_shape[shape] = [figures(args.orma, args.floor, n, args.runs if n <= 1000000 else 1, folder, shape)
+                               for n in sizes[shape]]
     finally:
         if not args.dir:
             shutil.rmtree(folder, ignore_errors=True)
-    derived(results)
+    for results in by_shape.values():
+        derived(results)
     if args.out:
         with open(args.out, "w", encoding="utf-8") as f:
-            json.dump(results, f, indent=1)
-    table = markdown(results)
+            json.dump([r for results in by_shape.values() for r in results], f, indent=1)
+    table = "\n".join(markdown(results) for results in by_shape.values())
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(table)
-    if args.svg:
+    if args.svg and by_shape.get("full"):
         with open(args.svg, "w", encoding="utf-8") as f:
-            f.write(svg(results))
+            f.write(svg(by_shape["full"]))
     print(table)
 
 

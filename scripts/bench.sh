@@ -8,7 +8,7 @@
 # and the programs' own messages in log.txt; replace_figure.json and replace_figure.md for orma
 # replace, import_figure.json and import_figure.md for orma import; scale_figure.json,
 # scale_figure.md and scale_per_object.svg for orma on generated drawings of 10^5, 10^6 and 10^7
-# objects against the load floor; pattern.json for the regular expressions of orma replace
+# objects against the load floor (and of 10^5 and 10^6 objects of short texts); pattern.json for the regular expressions of orma replace
 # --regex over long texts; project_figure.json and project_figure.md for orma check and replace
 # --dry-run over a project of 10^4 drawings with --jobs 1 and 8.
 #   scripts/bench.sh                        five rounds
@@ -143,7 +143,10 @@ fi
 scale=${ORMA_BENCH_SCALE:-100000,1000000,10000000}
 if [ "$scale" != none ]; then
   echo "=== orma on drawings of $scale objects, against the load floor"
+  # The drawings of short texts at the sizes up to 10^6.
+  short=$(tr , '\n' <<<"$scale" | awk '$1 <= 1000000' | paste -sd, -)
   "${pin[@]}" python3 bench/scale_figure.py --orma "$bin/orma" --floor "$bin/orma_load_floor" --objects "$scale" \
+    --shapes "full${short:+,short}" --short-objects "${short:-0}" \
     --dir "$results/scale_drawings" --out "$results/scale_figure.json" --markdown "$results/scale_figure.md" \
     --svg "$results/scale_per_object.svg"
   rm -rf "$results/scale_drawings"
