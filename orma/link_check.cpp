@@ -89,8 +89,10 @@ bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std:
     return selectedHandles(db, file, texts, handles, ids, message);
 }
 
-std::string checkSummary(const LinkCheck& check) {
-    std::string summary = plural(check.links.size(), "hyperlink", "hyperlinks") + " checked: " +
+std::string checkSummary(const LinkCheck& check) { return checkSummary(check, check.links.size()); }
+
+std::string checkSummary(const LinkCheck& check, std::size_t links) {
+    std::string summary = plural(links, "hyperlink", "hyperlinks") + " checked: " +
                           (check.broken == 0 ? std::string("none") : std::to_string(check.broken)) + " broken";
     if (check.notChecked != 0) summary += ", " + std::to_string(check.notChecked) + " not checked here";
     if (check.online) {

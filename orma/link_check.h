@@ -90,6 +90,9 @@ bool selectedHandles(const OxDbDatabase& db, const std::string& file, const std:
 /// cache); the read of 1 object did not complete" (each part after the first only when it is
 /// not zero, the online one only with --online).
 std::string checkSummary(const LinkCheck& check);
+/// The same of a check that streamed its `links` hyperlinks and kept none of them (`check`
+/// holds its counts and the objects not read).
+std::string checkSummary(const LinkCheck& check, std::size_t links);
 
 /// What the problem column shows for a target: its problem, or its note in parentheses
 /// ("(not checked here: why)"), or nothing.

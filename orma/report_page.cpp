@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "report_page_assets.h"
 #include "status_text.h"
@@ -56,18 +55,6 @@ void appendNumberCell(std::string& out, std::size_t number, bool bad) {
     out += bad && number != 0 ? "<td class=\"bad\">" : "<td>";
     out += std::to_string(number);
     out += "</td>";
-}
-
-// The objects read whose read gave hyperlinks (a row that could not be attributed counts as an
-// object of its own).
-std::size_t objectsWithLinks(const LinkCheck& check) {
-    std::unordered_set<std::uint64_t> readFrom;
-    std::size_t unattributed = 0;
-    for (const CheckedLink& link : check.links) {
-        if (link.row.handle != 0) readFrom.insert(link.row.readFrom);
-        else ++unattributed;
-    }
-    return readFrom.size() + unattributed;
 }
 
 // The folder every one of `paths` (at least one) is in; empty when there is none, as for paths
@@ -169,87 +156,105 @@ void appendScriptJsonText(std::string& out, const std::string& text) {
 // href: 0 for no link, 1 when it is the name as shown, else the URI; response: what came of an
 // online check, only when there is any. Every text is shown as the page shows a drawing's texts,
 // but for href, which is the check's URI unchanged.
-ReportDrawing::ReportDrawing(const ReportFacts& facts, const LinkCheck& check)
-    : mFacts(facts),
-      mObjectsWithLinks(objectsWithLinks(check)),
-      mLinks(check.links.size()),
-      mBroken(check.broken),
-      mNotChecked(check.notChecked),
-      mUnread(check.unread.size()),
-      mOnline(check.online) {
-    std::vector<std::string> texts;
-    std::unordered_map<std::string, std::size_t> textIndex;
-    const auto indexOf = [&](const std::string& text) {
-        const auto found = textIndex.emplace(text, texts.size());
-        if (found.second) texts.push_back(text);
-        return std::to_string(found.first->second);
-    };
+ReportDrawing::ReportDrawing(const ReportFacts& facts, const LinkCheck& check) : mFacts(facts) {
+    for (const CheckedLink& link : check.links) addLink(link);
+    finish(check.unread);
+    mBroken = check.broken;
+    mNotChecked = check.notChecked;
+    mOnline = check.online;
+}
 
-    std::string row;
-    for (const CheckedLink& link : check.links) {
-        const HyperlinkRow& hyperlink = link.row;
-        const bool attributed = hyperlink.handle != 0;
-        const std::string handle = handleCell(hyperlink.handle);
-        const std::string readFrom = handleCell(attributed ? hyperlink.readFrom : 0);
-        row.clear();
-        row += ",[\"";  // each row after a comma; the page leaves out the first one's
-        row += handle;   // hexadecimal digits or "?"
-        row += "\",";
-        row += indexOf(attributed ? hyperlink.objectClass : "?");
-        row += ',';
-        row += indexOf(hyperlink.blockName);
-        row += ',';
-        if (readFrom == handle) {
-            row += '0';
-        } else {
-            row += '"';
-            row += readFrom;
-            row += '"';
-        }
-        row += ',';
-        row += std::to_string(hyperlink.nestingLevel);
-        row += ',';
-        appendShownJson(row, hyperlink.name);
-        row += ',';
-        appendShownJson(row, hyperlink.description);
-        row += ',';
-        appendShownJson(row, hyperlink.subLocation);
-        row += ',';
-        if (hyperlink.displayString == hyperlink.description) row += '0';
-        else if (hyperlink.displayString == hyperlink.name) row += '1';
-        else appendShownJson(row, hyperlink.displayString);
-        const TargetCheck& target = link.target;
-        switch (target.verdict) {
-        case TargetVerdict::kOk: row += ",0,"; break;
-        case TargetVerdict::kBroken: row += ",1,"; break;
-        case TargetVerdict::kNotChecked: row += ",2,"; break;
-        }
-        appendShownJson(row, target.broken() ? target.problem : target.note);
-        row += ',';
-        if (target.href.empty()) row += '0';
-        else if (target.href == hyperlink.name && allPlain(hyperlink.name)) row += '1';
-        else appendScriptJsonText(row, target.href);
-        const std::string response = responseCell(link);
-        if (!response.empty()) {
-            row += ',';
-            appendShownJson(row, response);
-        }
-        row += "]\n";
-        mRows += row;
+void ReportDrawing::addLink(const CheckedLink& link) {
+    // The index of a class or block name in the drawing's texts; most rows name the texts the
+    // row before named.
+    const auto indexOf = [&](const std::string& text) {
+        if (mLastText < mTextList.size() && mTextList[mLastText] == text) return mLastText;
+        const auto found = mTextIndex.emplace(text, mTextList.size());
+        if (found.second) mTextList.push_back(text);
+        mLastText = found.first->second;
+        return mLastText;
+    };
+    const HyperlinkRow& hyperlink = link.row;
+    const bool attributed = hyperlink.handle != 0;
+    // The objects whose read gave hyperlinks; a row that could not be attributed counts as an
+    // object of its own.
+    if (!attributed) ++mUnattributed;
+    else if (mReadFrom.empty() || mReadFrom.back() != hyperlink.readFrom) mReadFrom.push_back(hyperlink.readFrom);
+    ++mLinks;
+    const TargetCheck& target = link.target;
+    if (target.verdict == TargetVerdict::kBroken) ++mBroken;
+    if (target.verdict == TargetVerdict::kNotChecked) ++mNotChecked;
+
+    const std::string handle = handleCell(hyperlink.handle);
+    const std::string readFrom = handleCell(attributed ? hyperlink.readFrom : 0);
+    std::string& row = mRows;
+    row += ",[\"";  // each row after a comma; the page leaves out the first one's
+    row += handle;   // hexadecimal digits or "?"
+    row += "\",";
+    row += std::to_string(indexOf(attributed ? hyperlink.objectClass : "?"));
+    row += ',';
+    row += std::to_string(indexOf(hyperlink.blockName));
+    row += ',';
+    if (readFrom == handle) {
+        row += '0';
+    } else {
+        row += '"';
+        row += readFrom;
+        row += '"';
     }
+    row += ',';
+    row += std::to_string(hyperlink.nestingLevel);
+    row += ',';
+    appendShownJson(row, hyperlink.name);
+    row += ',';
+    appendShownJson(row, hyperlink.description);
+    row += ',';
+    appendShownJson(row, hyperlink.subLocation);
+    row += ',';
+    if (hyperlink.displayString == hyperlink.description) row += '0';
+    else if (hyperlink.displayString == hyperlink.name) row += '1';
+    else appendShownJson(row, hyperlink.displayString);
+    switch (target.verdict) {
+    case TargetVerdict::kOk: row += ",0,"; break;
+    case TargetVerdict::kBroken: row += ",1,"; break;
+    case TargetVerdict::kNotChecked: row += ",2,"; break;
+    }
+    appendShownJson(row, target.broken() ? target.problem : target.note);
+    row += ',';
+    if (target.href.empty()) row += '0';
+    else if (target.href == hyperlink.name && allPlain(hyperlink.name)) row += '1';
+    else appendScriptJsonText(row, target.href);
+    const std::string response = responseCell(link);
+    if (!response.empty()) {
+        row += ',';
+        appendShownJson(row, response);
+    }
+    row += "]\n";
+}
+
+void ReportDrawing::finish(const std::vector<UnreadObject>& unread) {
+    std::sort(mReadFrom.begin(), mReadFrom.end());
+    mObjectsWithLinks =
+        static_cast<std::size_t>(std::unique(mReadFrom.begin(), mReadFrom.end()) - mReadFrom.begin()) + mUnattributed;
     mTexts = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < mTextList.size(); ++i) {
         if (i != 0) mTexts += ',';
-        appendScriptJsonText(mTexts, printable(texts[i]));
+        appendScriptJsonText(mTexts, printable(mTextList[i]));
     }
     mTexts += ']';
-
-    for (const UnreadObject& object : check.unread) {
+    mUnread = unread.size();
+    for (const UnreadObject& object : unread) {
         appendCell(mUnreadRows, handleCell(object.handle));
         appendCell(mUnreadRows, object.objectClass.empty() ? "?" : object.objectClass);
         appendCell(mUnreadRows, statusText(object.status));
         mUnreadRows += '\n';  // no cell holds one: its text is shown, and a line break written out
     }
+    // What was kept for the adding goes.
+    std::vector<std::string>().swap(mTextList);
+    std::unordered_map<std::string, std::size_t>().swap(mTextIndex);
+    std::vector<std::uint64_t>().swap(mReadFrom);
+    mLastText = 0;
+    mUnattributed = 0;
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "link_check.h"
@@ -60,6 +61,12 @@ class ReportDrawing {
 public:
     ReportDrawing() = default;
     ReportDrawing(const ReportFacts& facts, const LinkCheck& check);
+    /// The share of a check without --online that streams (eachCheckedLink): made from `facts`,
+    /// then each link given to addLink() in the check's order, then finish() with the objects
+    /// not read. The same share as that of a LinkCheck holding the same links.
+    explicit ReportDrawing(const ReportFacts& facts) : mFacts(facts) {}
+    void addLink(const CheckedLink& link);
+    void finish(const std::vector<UnreadObject>& unread);
 
     /// The drawing as a text that fromText() reads back: any bytes, not one line.
     std::string text() const;
@@ -69,6 +76,8 @@ public:
 
     const ReportFacts& facts() const { return mFacts; }
     std::size_t links() const { return mLinks; }
+    std::size_t broken() const { return mBroken; }
+    std::size_t notChecked() const { return mNotChecked; }
 
 private:
     friend class ReportPage;
@@ -82,6 +91,14 @@ private:
     std::string mTexts;   // the class and block names the rows name by index, as a JSON array
     std::string mRows;    // the rows of the data block, each a JSON array, joined by ",\n"
     std::string mUnreadRows;  // the cells of each object not read but the drawing's, as HTML rows
+    // While links are added: the class and block names met, each with its index in mTexts, the
+    // last one looked up, and the objects the attributed links were read from (each run of one
+    // object's links once), counted at finish().
+    std::vector<std::string> mTextList;
+    std::unordered_map<std::string, std::size_t> mTextIndex;
+    std::size_t mLastText = 0;
+    std::vector<std::uint64_t> mReadFrom;
+    std::size_t mUnattributed = 0;
 };
 
 /// The page of one drawing or of several, in the order they are added; the page is held until

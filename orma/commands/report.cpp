@@ -164,12 +164,21 @@ private:
         ReportFacts facts;
         LinkCheck check;
         std::string message;
-        if (!checkDrawing(context, file, *db, false, facts, check, message)) return usageError(message);
-        if (mSettings.online && !checkOnline(check, mOnlineOptions, false, message)) return usageError(message);
-        const int exitCode = check.unread.empty() ? kExitSuccess : kExitUnsuccessful;
         ReportPage page;
-        page.addDrawing(facts, check);
-        const std::string wrote = "wrote " + mOutput + ": " + checkSummary(check);
+        std::string summary;
+        if (mSettings.online) {
+            if (!checkDrawing(context, file, *db, false, facts, check, nullptr, message)) return usageError(message);
+            if (!checkOnline(check, mOnlineOptions, false, message)) return usageError(message);
+            page.addDrawing(facts, check);
+            summary = checkSummary(check);
+        } else {
+            ReportDrawing drawing;
+            if (!checkDrawing(context, file, *db, false, facts, check, &drawing, message)) return usageError(message);
+            summary = checkSummary(check, drawing.links());
+            page.add(std::move(drawing));
+        }
+        const int exitCode = check.unread.empty() ? kExitSuccess : kExitUnsuccessful;
+        const std::string wrote = "wrote " + mOutput + ": " + summary;
         const int written = writePage(page, save, wrote);
         return written != kExitSuccess ? written : exitCode;
     }
@@ -182,13 +191,19 @@ private:
         ReportFacts facts;
         LinkCheck check;
         std::string message;
-        if (!checkDrawing(context, part.file, *db, true, facts, check, message)) return usageError(message);
+        ReportDrawing drawing;
+        // Without --online the share is made as the links are checked.
+        if (!checkDrawing(context, part.file, *db, true, facts, check, mSettings.online ? nullptr : &drawing, message))
+            return usageError(message);
         if (part.firstPass) {
             ProjectOnline::printAddresses(check);
             return kExitSuccess;
         }
-        if (mSettings.online && !mOnline.apply(check, message)) return usageError(message);
-        const std::string text = ReportDrawing(facts, check).text();
+        if (mSettings.online) {
+            if (!mOnline.apply(check, message)) return usageError(message);
+            drawing = ReportDrawing(facts, check);
+        }
+        const std::string text = drawing.text();
 #if defined(_WIN32)
         // The text is bytes, line breaks and all.
         std::fflush(stdout);
@@ -198,18 +213,21 @@ private:
         std::fflush(stdout);
         DrawingFigures figures;
         figures.objects = static_cast<std::int64_t>(facts.objectsRead);
-        figures.hyperlinks = static_cast<std::int64_t>(check.links.size());
-        figures.broken = static_cast<std::int64_t>(check.broken);
+        figures.hyperlinks = static_cast<std::int64_t>(drawing.links());
+        figures.broken = static_cast<std::int64_t>(drawing.broken());
         reportFigures(figures);
         return check.unread.empty() ? kExitSuccess : kExitUnsuccessful;
     }
 
-    // The check of `file`'s every entity as a page shows it. False, with a message for
-    // usageError(), for a bad option.
+    // The check of `file`'s every entity as a page shows it. With `streamed` (a check without
+    // --online), the drawing's share of the page is made there as each link is checked, and
+    // `check` keeps no links, only the objects not read and the counts. False, with a message
+    // for usageError(), for a bad option.
     bool checkDrawing(const CommandContext& context, const std::string& file, const OxDbDatabase& db, bool inProject,
-                      ReportFacts& facts, LinkCheck& check, std::string& message) {
+                      ReportFacts& facts, LinkCheck& check, ReportDrawing* streamed, std::string& message) {
         std::vector<std::uint64_t> handles;
-        if (!selectedHandles(db, file, {}, handles, message)) return false;
+        std::vector<OxDbObjectId> ids;
+        if (!selectedHandles(db, file, {}, handles, ids, message)) return false;
         TargetCheckOptions targetOptions;
         if (!linkCheckOptionsFor(file, mSettings, targetOptions, mOnlineOptions, message)) return false;
         facts.baseFolder = targetOptions.baseFolder;
@@ -221,7 +239,16 @@ private:
         const bool quiet = inProject;
         ModuleMessages printed(ModuleMessages::forCommand(false, Progress::wouldShow(handles.size(), quiet)));
         Progress progress("report", handles.size(), quiet);
-        check = checkLinks(*context.extension, db, handles, checker, &progress);
+        if (streamed == nullptr) {
+            check = checkLinks(*context.extension, db, handles, checker, &progress);
+            return true;
+        }
+        *streamed = ReportDrawing(facts);
+        eachCheckedLink(*context.extension, db, handles, ids, checker, &progress,
+                        [&](const CheckedLink& link) { streamed->addLink(link); }, check.unread);
+        streamed->finish(check.unread);
+        check.broken = streamed->broken();
+        check.notChecked = streamed->notChecked();
         return true;
     }
 

@@ -373,6 +373,56 @@ TEST(ReportDrawing, ReadsBackOnlyTheTextItMakes) {
     }
 }
 
+// A share made as the links are checked, one by one, is the share of the whole check: the same
+// rows, texts and counts, an object whose links come in two runs counted once and a link of no
+// object as one of its own.
+TEST(ReportDrawing, MadeLinkByLinkIsTheShareOfTheWholeCheck) {
+    TargetChecker checker("/");
+    LinkCheck check;
+    const struct {
+        std::uint64_t handle;
+        std::uint64_t readFrom;
+        const char* objectClass;
+        const char* blockName;
+        const char* name;
+    } links[] = {
+        {0x2A, 0x2A, "OxDbLine", "", "https://example.com/a"},
+        {0x30, 0x31, "OxDbBlockReference", "Door", "no-such-folder/plan.pdf"},
+        {0x30, 0x30, "OxDbBlockReference", "Door", "https://example.com/b"},
+        {0x2A, 0x2A, "OxDbLine", "", "https://example.com/c"},
+        {0, 0, "", "", "https://example.com/d"},
+    };
+    for (const auto& l : links) {
+        CheckedLink link = linkOf(checker, l.name, "");
+        link.row.handle = l.handle;
+        link.row.readFrom = l.readFrom;
+        link.row.objectClass = l.objectClass;
+        link.row.blockName = l.blockName;
+        link.row.nestingLevel = l.readFrom == l.handle ? 0 : 1;
+        if (link.target.broken()) ++check.broken;
+        check.links.push_back(link);
+    }
+    check.unread.push_back(UnreadObject{0x51, "OxDbCircle", Orma::eInvalidInput});
+    const ReportFacts facts = factsOf("/plans", "a.json", 6);
+    const ReportDrawing whole(facts, check);
+    ReportDrawing streamed(facts);
+    for (const CheckedLink& link : check.links) streamed.addLink(link);
+    streamed.finish(check.unread);
+    EXPECT_EQ(streamed.text(), whole.text());
+    EXPECT_EQ(streamed.links(), 5u);
+    EXPECT_EQ(streamed.broken(), 1u);
+    ReportPage page;
+    page.add(streamed);
+    std::ostringstream out;
+    page.write(out);
+    EXPECT_NE(out.str().find("<dd id=\"objects-with-links\">4</dd>"), std::string::npos)
+        << "0x2A, 0x31, 0x30 and the link of no object";
+    const Data data = dataOf(out.str());
+    ASSERT_EQ(data.value["rows"].size(), 5u);
+    EXPECT_EQ(textAt(data.value, 1, "block"), "Door");
+    EXPECT_EQ(textAt(data.value, 3, "class"), "OxDbLine");
+}
+
 // One drawing's page has no drawing column and no counts per drawing.
 TEST(ReportPage, OfOneDrawingHasNoDrawingColumn) {
     TargetChecker checker("/");
