@@ -1,6 +1,7 @@
 #include "report_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -26,7 +27,32 @@ bool isPlain(char c) {
     return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != '\'';
 }
 
-bool allPlain(const std::string& text) { return std::all_of(text.begin(), text.end(), isPlain); }
+// Whether each of the eight bytes of `word` is plain (isPlain()). Each test sets the top bit of a
+// byte it finds (a borrow may mark the bytes above a found one too, never a lone byte).
+bool eightPlain(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const auto equal = [&](char c) {
+        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+        return (x - kOnes) & ~x;
+    };
+    const std::uint64_t found = ((word - kOnes * 0x20) & ~word) | word | equal('\x7F') | equal('"') | equal('\\') |
+                                equal('<') | equal('>') | equal('&') | equal('\'');
+    return (found & kTops) == 0;
+}
+
+// Whether every byte of `text` is plain, eight at a time.
+bool allPlain(const std::string& text) {
+    const char* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        if (!eightPlain(word)) return false;
+    }
+    for (; left > 0; ++at, --left)
+        if (!isPlain(*at)) return false;
+    return true;
+}
 
 // A text of the drawing as the page shows it (printable()), in the data block; without the copy
 // printable() makes for the texts, most of them, that it leaves as they are.

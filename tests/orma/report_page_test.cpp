@@ -14,6 +14,7 @@
 #include "report_page.h"
 #include "report_data.h"
 #include "report_page_assets.h"
+#include "terminal_text.h"
 #include "testing/failure_context.h"
 
 namespace {
@@ -174,6 +175,29 @@ TEST(ReportPage, DrawingTextsNeverBecomeMarkup) {
     EXPECT_EQ(occurrences(page, "</script>"), 2u);
     EXPECT_EQ(occurrences(page, "<b>"), 0u) << "the drawing's name is text too";
     EXPECT_EQ(occurrences(page, "<title>Hyperlinks of &lt;b&gt;drawing&lt;/b&gt;.json</title>"), 1u);
+}
+
+// Every byte, at every place of a text long enough to be looked at eight bytes at a time and
+// then one by one, is shown as orma list shows it, and none ends the data block or its text.
+TEST(ReportPage, ShowsEveryByteAtEveryPlaceOfAText) {
+    TargetChecker checker("/no-such-folder-of-orma");
+    LinkCheck check;
+    std::vector<std::string> texts;
+    for (int byte = 0; byte < 256; ++byte) {
+        for (std::size_t place = 0; place < 17; ++place) {
+            std::string text(17, 'a');
+            text[place] = static_cast<char>(byte);
+            texts.push_back(text);
+            check.links.push_back(linkOf(checker, "https://example.com/a", text));
+        }
+    }
+    const Data data = dataOf(pageOf(check));
+    EXPECT_EQ(data.block.find('<'), std::string::npos);
+    ASSERT_EQ(data.value["rows"].size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const FailureContext context("byte " + std::to_string(i / 17) + " at " + std::to_string(i % 17));
+        EXPECT_EQ(textAt(data.value, i, "description"), printable(texts[i]));
+    }
 }
 
 TEST(ReportPage, OnlyTargetsAPageMayOpenBecomeLinks) {
