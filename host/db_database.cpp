@@ -81,7 +81,10 @@ OxDbDatabase::~OxDbDatabase() {
 Orma::ErrorStatus OxDbDatabase::addObject(OxDbObject* object, OxDbObjectId& id, std::uint64_t handle) {
     if (!object) return Orma::eInvalidInput;
     if (object->database()) return Orma::eAlreadyInDatabase;
-    if (handle != 0 && m->handles.find(handle) >= 0) return Orma::eDuplicateHandle;
+    // A handle above every one taken is free without a look: drawings list their objects by
+    // handle, counting up, so most are.
+    const bool aboveAll = m->nextHandle != 0 && handle >= m->nextHandle;
+    if (handle != 0 && !aboveAll && m->handles.find(handle) >= 0) return Orma::eDuplicateHandle;
     const std::uint64_t used = handle != 0 ? handle : m->freeHandle();
     const Orma::ErrorStatus status = m->adopt(object, this, used);
     if (status != Orma::eOk) return status;

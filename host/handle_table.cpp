@@ -6,16 +6,25 @@
 
 namespace {
 
-// The hash of a handle: its bits mixed (the finaliser of splitmix64), so that handles counted
-// up one by one, as drawings have them, spread over the table, and the high half, the
-// fingerprint, depends on every bit of the handle.
+// Handles that differ in their low three bits only share a home of 8 slots (one cache line), in
+// the order of those bits; the rest of the handle picks the home.
+constexpr unsigned kGroupBits = 3;
+
+// The hash of a handle: its bits above the low three mixed (the finaliser of splitmix64), so
+// that groups of handles spread over the table whatever their pattern, and the high half, the
+// fingerprint, depends on every bit of the handle; its low three bits are the handle's own.
+// Handles counted up one by one, as drawings have them, so fill a cache line in turn rather
+// than one line each.
 std::uint64_t hashOf(std::uint64_t handle) {
-    handle ^= handle >> 30;
-    handle *= 0xBF58476D1CE4E5B9ull;
-    handle ^= handle >> 27;
-    handle *= 0x94D049BB133111EBull;
-    handle ^= handle >> 31;
-    return handle;
+    std::uint64_t group = handle >> kGroupBits;
+    group ^= group >> 30;
+    group *= 0xBF58476D1CE4E5B9ull;
+    group ^= group >> 27;
+    group *= 0x94D049BB133111EBull;
+    group ^= group >> 31;
+    const std::uint64_t low = handle & ((1u << kGroupBits) - 1);
+    // The fingerprint takes the low bits too, so that handles of one group differ in it.
+    return (group << kGroupBits | low) ^ (low << 32);
 }
 
 std::uint32_t fingerprintOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
