@@ -78,9 +78,12 @@ void checkWebUrl(const std::string& name, std::size_t schemeEnd, const TargetChe
         broken(result, "no host");
         return;
     }
-    // A plain address has a host a request can look up and is strict: when neither its address
-    // nor its href is wanted, nothing more is to be said of it.
-    if (!options.addresses && !options.hrefs && isPlainWebUrl(name)) return;
+    // A plain address has a host a request can look up and is strict, so that its href is the
+    // name itself: when its address is not wanted, nothing more is to be said of it.
+    if (!options.addresses && isPlainWebUrl(name)) {
+        if (options.hrefs) result.href = name;
+        return;
+    }
     std::string escaped;
     const std::string& text = name.find('%') == std::string::npos ? name : (escaped = escapeLonePercents(name));
     UrlParts parts;

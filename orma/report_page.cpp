@@ -58,9 +58,12 @@ bool allPlain(const std::string& text) {
 // printable() makes for the texts, most of them, that it leaves as they are.
 void appendShownJson(std::string& out, const std::string& text) {
     if (allPlain(text)) {
-        out += '"';
-        out += text;
-        out += '"';
+        const std::size_t at = out.size();
+        out.resize(at + text.size() + 2);
+        char* place = &out[at];
+        *place = '"';
+        std::memcpy(place + 1, text.data(), text.size());
+        place[text.size() + 1] = '"';
     } else {
         appendScriptJsonText(out, printable(text));
     }
@@ -193,13 +196,17 @@ ReportDrawing::ReportDrawing(const ReportFacts& facts, const LinkCheck& check) :
 void ReportDrawing::addLink(const CheckedLink& link) {
     // The index of a class or block name in the drawing's texts; most rows name the texts the
     // row before named.
-    const auto indexOf = [&](const std::string& text) {
-        if (mLastText < mTextList.size() && mTextList[mLastText] == text) return mLastText;
-        const auto found = mTextIndex.emplace(text, mTextList.size());
-        if (found.second) mTextList.push_back(text);
-        mLastText = found.first->second;
-        return mLastText;
+    const auto indexOf = [&](const std::string& text, std::size_t& last) {
+        if (last < mTextList.size() && mTextList[last] == text) return last;
+        auto found = mTextIndex.find(text);
+        if (found == mTextIndex.end()) {
+            found = mTextIndex.emplace(text, mTextList.size()).first;
+            mTextList.push_back(text);
+        }
+        last = found->second;
+        return last;
     };
+    static const std::string kNoClass = "?";
     const HyperlinkRow& hyperlink = link.row;
     const bool attributed = hyperlink.handle != 0;
     // The objects whose read gave hyperlinks; a row that could not be attributed counts as an
@@ -217,9 +224,9 @@ void ReportDrawing::addLink(const CheckedLink& link) {
     row += ",[\"";  // each row after a comma; the page leaves out the first one's
     row += handle;   // hexadecimal digits or "?"
     row += "\",";
-    row += std::to_string(indexOf(attributed ? hyperlink.objectClass : "?"));
+    row += std::to_string(indexOf(attributed ? hyperlink.objectClass : kNoClass, mLastClass));
     row += ',';
-    row += std::to_string(indexOf(hyperlink.blockName));
+    row += std::to_string(indexOf(hyperlink.blockName, mLastBlock));
     row += ',';
     if (readFrom == handle) {
         row += '0';
@@ -279,7 +286,7 @@ void ReportDrawing::finish(const std::vector<UnreadObject>& unread) {
     std::vector<std::string>().swap(mTextList);
     std::unordered_map<std::string, std::size_t>().swap(mTextIndex);
     std::vector<std::uint64_t>().swap(mReadFrom);
-    mLastText = 0;
+    mLastClass = mLastBlock = 0;
     mUnattributed = 0;
 }
 

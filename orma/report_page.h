@@ -92,11 +92,12 @@ private:
     std::string mRows;    // the rows of the data block, each a JSON array, joined by ",\n"
     std::string mUnreadRows;  // the cells of each object not read but the drawing's, as HTML rows
     // While links are added: the class and block names met, each with its index in mTexts, the
-    // last one looked up, and the objects the attributed links were read from (each run of one
-    // object's links once), counted at finish().
+    // class and the block name the last row named, and the objects the attributed links were
+    // read from (each run of one object's links once), counted at finish().
     std::vector<std::string> mTextList;
     std::unordered_map<std::string, std::size_t> mTextIndex;
-    std::size_t mLastText = 0;
+    std::size_t mLastClass = 0;
+    std::size_t mLastBlock = 0;
     std::vector<std::uint64_t> mReadFrom;
     std::size_t mUnattributed = 0;
 };
