@@ -1,5 +1,6 @@
 #include "url_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -75,7 +76,18 @@ std::string strictnessFaults(const std::string& name) {
 }
 
 std::size_t firstControlCharacter(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight bytes at a time past those that hold none: each test sets the top bit of a byte it
+    // finds (a borrow may mark the bytes above a found one too, never a lone byte), and the
+    // eight bytes of a word that holds one are looked at one by one.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; text.size() - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t deletes = word ^ (kOnes * 0x7F);
+        if ((((word - kOnes * 0x20) & ~word) | ((deletes - kOnes) & ~deletes)) & kTops) break;
+    }
+    for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F) return i;
     }

@@ -139,4 +139,23 @@ TEST(PlainWebUrl, ReadsRandomAddressesAsTheParser) {
     EXPECT_GT(taken, 4000);
 }
 
+// The first control character of a text, for every byte at every place of a text long enough to
+// be looked at eight bytes at a time and then one by one, after another control character or
+// none.
+TEST(FirstControlCharacter, FindsEveryControlCharacterWhereverItIs) {
+    for (const char before : {'a', '\t'}) {
+        for (int byte = 0; byte < 256; ++byte) {
+            for (std::size_t place = 0; place < 19; ++place) {
+                std::string text(19, 'a');
+                text[place] = static_cast<char>(byte);
+                if (before != 'a' && place < 18) text[18] = before;
+                const FailureContext context("byte " + std::to_string(byte) + " at " + std::to_string(place));
+                const bool control = byte < 0x20 || byte == 0x7F;
+                const std::size_t want = control ? place : before != 'a' && place < 18 ? 18 : std::string::npos;
+                EXPECT_EQ(firstControlCharacter(text), want);
+            }
+        }
+    }
+}
+
 }  // namespace
