@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <filesystem>
 #include <unordered_map>
 
+#include "drawing/handle_text.h"
 #include "report_page_assets.h"
 #include "status_text.h"
 #include "table.h"
@@ -40,10 +44,21 @@ bool eightPlain(std::uint64_t word) {
     return (found & kTops) == 0;
 }
 
-// Whether every byte of `text` is plain, eight at a time.
+// Whether every byte of `text` is plain, sixteen at a time where the processor compares that
+// many at once, else eight at a time.
 bool allPlain(const std::string& text) {
     const char* at = text.data();
     std::size_t left = text.size();
+#if defined(__SSE2__)
+    for (; left >= 16; at += 16, left -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed bytes: those from 0x80 up are below zero, so above 0x1F means 0x20 to 0x7F.
+        __m128i bad = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+        for (const char c : {'"', '\\', '<', '>', '&', '\''}) bad = _mm_or_si128(bad, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+        const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
+        if (_mm_movemask_epi8(_mm_andnot_si128(bad, printable)) != 0xFFFF) return false;
+    }
+#endif
     for (; left >= 8; at += 8, left -= 8) {
         std::uint64_t word;
         std::memcpy(&word, at, sizeof word);
@@ -54,18 +69,67 @@ bool allPlain(const std::string& text) {
     return true;
 }
 
+// Appends to a text that is larger than what it holds, `used` of its bytes, through a pointer:
+// the many small pieces of a row cost no call each, and the text grows in large steps. Its
+// owner gives the text its true length once nothing more is appended.
+class Appender {
+public:
+    Appender(std::string& text, std::size_t& used) : mText(text), mUsed(used) {}
+    void put(char c) {
+        room(1);
+        mText[mUsed++] = c;
+    }
+    void put(const char* bytes, std::size_t size) {
+        room(size);
+        std::memcpy(&mText[mUsed], bytes, size);
+        mUsed += size;
+    }
+    template <std::size_t N>
+    void put(const char (&literal)[N]) {
+        put(literal, N - 1);
+    }
+    void put(const std::string& text) { put(text.data(), text.size()); }
+    void put(std::size_t number) {
+        char digits[20];
+        std::size_t at = sizeof digits;
+        do {
+            digits[--at] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        put(digits + at, sizeof digits - at);
+    }
+    void putHandle(std::uint64_t handle) {
+        if (handle == 0) return put('?');
+        char digits[kHandleDigits];
+        put(digits, handleDigits(handle, digits));
+    }
+    /// A text that is plain (allPlain()) as a JSON text.
+    void putPlainQuoted(const std::string& text) {
+        room(text.size() + 2);
+        char* at = &mText[mUsed];
+        *at = '"';
+        std::memcpy(at + 1, text.data(), text.size());
+        at[text.size() + 1] = '"';
+        mUsed += text.size() + 2;
+    }
+
+private:
+    void room(std::size_t size) {
+        if (mText.size() - mUsed < size) mText.resize(std::max(mText.size() * 2, mUsed + size + 4096));
+    }
+    std::string& mText;
+    std::size_t& mUsed;
+};
+
 // A text of the drawing as the page shows it (printable()), in the data block; without the copy
 // printable() makes for the texts, most of them, that it leaves as they are.
-void appendShownJson(std::string& out, const std::string& text) {
+void appendShownJson(Appender& out, const std::string& text) {
     if (allPlain(text)) {
-        const std::size_t at = out.size();
-        out.resize(at + text.size() + 2);
-        char* place = &out[at];
-        *place = '"';
-        std::memcpy(place + 1, text.data(), text.size());
-        place[text.size() + 1] = '"';
+        out.putPlainQuoted(text);
     } else {
-        appendScriptJsonText(out, printable(text));
+        std::string shown;
+        appendScriptJsonText(shown, printable(text));
+        out.put(shown);
     }
 }
 
@@ -218,54 +282,65 @@ void ReportDrawing::addLink(const CheckedLink& link) {
     if (target.verdict == TargetVerdict::kBroken) ++mBroken;
     if (target.verdict == TargetVerdict::kNotChecked) ++mNotChecked;
 
-    const std::string handle = handleCell(hyperlink.handle);
-    const std::string readFrom = handleCell(attributed ? hyperlink.readFrom : 0);
-    std::string& row = mRows;
-    row += ",[\"";  // each row after a comma; the page leaves out the first one's
-    row += handle;   // hexadecimal digits or "?"
-    row += "\",";
-    row += std::to_string(indexOf(attributed ? hyperlink.objectClass : kNoClass, mLastClass));
-    row += ',';
-    row += std::to_string(indexOf(hyperlink.blockName, mLastBlock));
-    row += ',';
-    if (readFrom == handle) {
-        row += '0';
+    // Handles as handleCell() writes them: hexadecimal digits, "?" for none.
+    const std::uint64_t readFrom = attributed ? hyperlink.readFrom : 0;
+    Appender row(mRows, mRowsUsed);
+    row.put(",[\"");  // each row after a comma; the page leaves out the first one's
+    row.putHandle(hyperlink.handle);
+    row.put("\",");
+    row.put(indexOf(attributed ? hyperlink.objectClass : kNoClass, mLastClass));
+    row.put(',');
+    row.put(indexOf(hyperlink.blockName, mLastBlock));
+    row.put(',');
+    if (readFrom == hyperlink.handle) {
+        row.put('0');
     } else {
-        row += '"';
-        row += readFrom;
-        row += '"';
+        row.put('"');
+        row.putHandle(readFrom);
+        row.put('"');
     }
-    row += ',';
-    row += std::to_string(hyperlink.nestingLevel);
-    row += ',';
+    row.put(',');
+    const std::int64_t level = hyperlink.nestingLevel;
+    if (level < 0) row.put('-');
+    row.put(static_cast<std::size_t>(level < 0 ? -level : level));
+    row.put(',');
     appendShownJson(row, hyperlink.name);
-    row += ',';
+    row.put(',');
     appendShownJson(row, hyperlink.description);
-    row += ',';
+    row.put(',');
     appendShownJson(row, hyperlink.subLocation);
-    row += ',';
-    if (hyperlink.displayString == hyperlink.description) row += '0';
-    else if (hyperlink.displayString == hyperlink.name) row += '1';
+    row.put(',');
+    if (hyperlink.displayString == hyperlink.description) row.put('0');
+    else if (hyperlink.displayString == hyperlink.name) row.put('1');
     else appendShownJson(row, hyperlink.displayString);
     switch (target.verdict) {
-    case TargetVerdict::kOk: row += ",0,"; break;
-    case TargetVerdict::kBroken: row += ",1,"; break;
-    case TargetVerdict::kNotChecked: row += ",2,"; break;
+    case TargetVerdict::kOk: row.put(",0,"); break;
+    case TargetVerdict::kBroken: row.put(",1,"); break;
+    case TargetVerdict::kNotChecked: row.put(",2,"); break;
     }
     appendShownJson(row, target.broken() ? target.problem : target.note);
-    row += ',';
-    if (target.href.empty()) row += '0';
-    else if (target.href == hyperlink.name && allPlain(hyperlink.name)) row += '1';
-    else appendScriptJsonText(row, target.href);
+    row.put(',');
+    if (target.href.empty()) {
+        row.put('0');
+    } else if (target.href == hyperlink.name && allPlain(hyperlink.name)) {
+        row.put('1');
+    } else if (allPlain(target.href)) {
+        row.putPlainQuoted(target.href);  // as appendScriptJsonText writes a plain text
+    } else {
+        std::string href;
+        appendScriptJsonText(href, target.href);
+        row.put(href);
+    }
     const std::string response = responseCell(link);
     if (!response.empty()) {
-        row += ',';
+        row.put(',');
         appendShownJson(row, response);
     }
-    row += "]\n";
+    row.put("]\n");
 }
 
 void ReportDrawing::finish(const std::vector<UnreadObject>& unread) {
+    mRows.resize(mRowsUsed);
     std::sort(mReadFrom.begin(), mReadFrom.end());
     mObjectsWithLinks =
         static_cast<std::size_t>(std::unique(mReadFrom.begin(), mReadFrom.end()) - mReadFrom.begin()) + mUnattributed;
@@ -287,6 +362,7 @@ void ReportDrawing::finish(const std::vector<UnreadObject>& unread) {
     std::unordered_map<std::string, std::size_t>().swap(mTextIndex);
     std::vector<std::uint64_t>().swap(mReadFrom);
     mLastClass = mLastBlock = 0;
+    mRowsUsed = 0;
     mUnattributed = 0;
 }
 

@@ -90,6 +90,7 @@ private:
     bool mOnline = false;
     std::string mTexts;   // the class and block names the rows name by index, as a JSON array
     std::string mRows;    // the rows of the data block, each a JSON array, joined by ",\n"
+    std::size_t mRowsUsed = 0;  // while links are added: the bytes of mRows that hold rows
     std::string mUnreadRows;  // the cells of each object not read but the drawing's, as HTML rows
     // While links are added: the class and block names met, each with its index in mTexts, the
     // class and the block name the last row named, and the objects the attributed links were
