@@ -46,7 +46,7 @@ int oxutRelRb(ResultBuffer* rb) { return oxcRelRb(list(rb)); }
 // Made by the host only; this side has views of them. The constructor is there for the classes'
 // inline constructors, and an object made with it has no host twin (see hostDbObject).
 
-OxDbObject::OxDbObject() : m(nullptr) {}
+OxDbObject::OxDbObject() : mState() {}
 OxDbObject::~OxDbObject() = default;
 OxRxClass* OxDbObject::isA() const { return viewAs<OxRxClass>(oxcObjectIsA(host(this))); }
 OxRxClass* OxDbObject::desc() { return hostClassView("OxDbObject"); }
