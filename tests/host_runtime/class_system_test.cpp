@@ -191,21 +191,29 @@ TEST_F(ClassSystemTest, AttachingAgainDisplacesTheEarlierObject) {
 
 #if ORMA_HOOK_REACHES_HOST
 // Modules attach their extensions while they load; when memory runs out the host attaches
-// nothing and throws nothing back at them.
+// nothing and throws nothing back at them. The extensions go to a class made here, whose table
+// of extensions has never held one: a class's table keeps its room after a removal, so that
+// attaching to a class other tests used may need no memory at all.
 TEST_F(ClassSystemTest, AttachingWithoutMemoryAttachesNothingAndThrowsNothing) {
     ASSERT_TRUE(AllocationHook::reachesHost());
     OxRxClass* ext = makeClass("TestExtensionClass", "OxRxObject");
+    OxRxClass* holder = makeClass("TestHolderClass", "OxDbEntity");
     ASSERT_NE(ext, nullptr);
+    ASSERT_NE(holder, nullptr);
     Extension refused("refused");
     OxRxObject* displaced = &refused;
     {
         const AllocationWatch watch;
         AllocationHook::failAllocation(1, /*andAllAfter=*/true);
-        displaced = OxDbLine::desc()->addExtension(ext, &refused);
+        displaced = holder->addExtension(ext, &refused);
     }
     EXPECT_EQ(displaced, nullptr);
-    EXPECT_EQ(OxDbLine::desc()->getX(ext), nullptr);
-    EXPECT_EQ(OxDbLine::desc()->numExtensions(), 0);
+    EXPECT_EQ(holder->getX(ext), nullptr);
+    EXPECT_EQ(holder->numExtensions(), 0);
+    // With memory again, the same call attaches: the refusal above was for want of memory.
+    EXPECT_EQ(holder->addExtension(ext, &refused), nullptr);
+    EXPECT_EQ(holder->getX(ext), &refused);
+    holder->removeExtension(ext);
 }
 #endif
 
