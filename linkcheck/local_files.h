@@ -16,9 +16,13 @@ LookupResult lookUpPath(const std::string& path, std::string& problem);
 /// both separate folders in `relative`: on POSIX too, since drawings made on Windows write
 /// backslashes.
 std::string joinedPath(const std::string& folder, const std::string& relative);
+/// The same, into `path` (whose storage it keeps); `path` is neither `folder` nor `relative`.
+void joinPath(const std::string& folder, const std::string& relative, std::string& path);
 
 /// Whether `path` is absolute here.
 bool isAbsolutePath(const std::string& path);
 
 /// The file: URL of the absolute `path` of this machine.
 std::string fileUrlOf(const std::string& path);
+/// The same, into `url` (whose storage it keeps); `url` is not `path`.
+void setFileUrl(const std::string& path, std::string& url);

@@ -18,12 +18,29 @@ LookupResult lookUpPath(const std::string& path, std::string& problem) {
 }
 
 std::string joinedPath(const std::string& folder, const std::string& relative) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    for (const char c : relative) path += c == '\\' ? '/' : c;
+    std::string path;
+    joinPath(folder, relative, path);
     return path;
+}
+
+void joinPath(const std::string& folder, const std::string& relative, std::string& path) {
+    path.assign(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    const std::size_t from = path.size();
+    path.append(relative);
+    for (std::size_t i = from; i < path.size(); ++i)
+        if (path[i] == '\\') path[i] = '/';
 }
 
 bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-std::string fileUrlOf(const std::string& path) { return "file://" + escapedFilePath(path); }
+std::string fileUrlOf(const std::string& path) {
+    std::string url;
+    setFileUrl(path, url);
+    return url;
+}
+
+void setFileUrl(const std::string& path, std::string& url) {
+    url.assign("file://");
+    appendEscapedFilePath(url, path);
+}

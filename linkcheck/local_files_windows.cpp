@@ -37,10 +37,18 @@ LookupResult lookUpPath(const std::string& path, std::string& problem) {
 }
 
 std::string joinedPath(const std::string& folder, const std::string& relative) {
-    std::string path = folder;
-    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-    for (const char c : relative) path += c == '/' ? '\\' : c;
+    std::string path;
+    joinPath(folder, relative, path);
     return path;
+}
+
+void joinPath(const std::string& folder, const std::string& relative, std::string& path) {
+    path.assign(folder);
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    const std::size_t from = path.size();
+    path.append(relative);
+    for (std::size_t i = from; i < path.size(); ++i)
+        if (path[i] == '/') path[i] = '\\';
 }
 
 bool isAbsolutePath(const std::string& path) {
@@ -58,3 +66,5 @@ std::string fileUrlOf(const std::string& path) {
     if (!slashed.empty() && slashed[0] == '/') return "file://" + escapedFilePath(slashed);
     return "file:///" + escapedFilePath(slashed);
 }
+
+void setFileUrl(const std::string& path, std::string& url) { url = fileUrlOf(path); }

@@ -245,13 +245,23 @@ std::string TargetChecker::problemOf(const std::string& path, const Lookup& look
 }
 
 void TargetChecker::checkPath(const std::string& path, TargetCheck& result) {
-    const std::string full = isAbsolutePath(path) ? path : joinedPath(mOptions.baseFolder, path);
+    const bool absolute = isAbsolutePath(path);
+    if (!absolute) joinPath(mOptions.baseFolder, path, mJoined);
+    const std::string& full = absolute ? path : mJoined;
     const Lookup& lookup = lookUp(full);
     if (!lookup.found) {
-        broken(result, problemOf(full, lookup));
+        // Written into the problem's own storage: most broken targets of a drawing are paths.
+        if (lookup.failure.empty()) {
+            result.verdict = TargetVerdict::kBroken;
+            result.problem.assign("not found: ").append(full);
+            result.href.clear();
+            result.address.clear();
+        } else {
+            broken(result, lookup.failure);
+        }
         return;
     }
-    if (result.href.empty() && mOptions.hrefs) result.href = fileUrlOf(full);
+    if (result.href.empty() && mOptions.hrefs) setFileUrl(full, result.href);
 }
 
 bool TargetChecker::mapped(const std::string& path, std::string& local) const {
@@ -337,27 +347,37 @@ void TargetChecker::checkFileUrl(const std::string& name, TargetCheck& result) {
 }
 
 TargetCheck TargetChecker::check(const std::string& name) {
-    TargetCheck result = classify(name);
-    if (!mOptions.hrefs) result.href.clear();
+    TargetCheck result;
+    check(name, result);
     return result;
 }
 
-TargetCheck TargetChecker::classify(const std::string& name) {
-    TargetCheck result;
+void TargetChecker::check(const std::string& name, TargetCheck& result) {
+    result.kind = TargetKind::kNone;
+    result.verdict = TargetVerdict::kOk;
+    result.problem.clear();
+    result.note.clear();
+    result.href.clear();
+    result.address.clear();
+    classify(name, result);
+    if (!mOptions.hrefs) result.href.clear();
+}
+
+void TargetChecker::classify(const std::string& name, TargetCheck& result) {
     if (name.empty()) {
         result.kind = TargetKind::kNone;
         broken(result, "no target");
-        return result;
+        return;
     }
     result.kind = TargetKind::kFile;
     if (const char* what = windowsPathKind(name)) {
         checkWindowsPath(name, what, result);
-        return result;
+        return;
     }
     const std::size_t schemeEnd = schemeLength(name);
     if (schemeEnd == 0) {
         checkPath(name, result);
-        return result;
+        return;
     }
     const std::string scheme = lowerAscii(name.substr(0, schemeEnd));
     if (scheme == "http" || scheme == "https" || scheme == "ftp") checkWebUrl(name, schemeEnd, mOptions, result);
@@ -367,5 +387,4 @@ TargetCheck TargetChecker::classify(const std::string& name) {
         result.kind = TargetKind::kUnknown;
         notChecked(result, "the scheme " + scheme);
     }
-    return result;
 }

@@ -22,19 +22,28 @@ void appendEscape(std::string& out, unsigned char byte) {
     out += kHex[byte & 0xF];
 }
 
-// `text` with the bytes for which `escape` is true written as escapes; a "%" that starts an
-// escape stays as it is unless `percentToo`.
+// `text` with the bytes for which `escape` is true written as escapes, appended to `out`; a "%"
+// that starts an escape stays as it is unless `percentToo`.
 template <class Escape>
-std::string escaped(const std::string& text, Escape escape, bool percentToo) {
-    std::string out;
-    out.reserve(text.size());
+void appendEscaped(std::string& out, const std::string& text, Escape escape, bool percentToo) {
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte == '%' && !percentToo && startsEscape(text, i)) out += '%';
         else if (byte == '%' || escape(byte)) appendEscape(out, byte);
         else out += static_cast<char>(byte);
     }
+}
+
+template <class Escape>
+std::string escaped(const std::string& text, Escape escape, bool percentToo) {
+    std::string out;
+    appendEscaped(out, text, escape, percentToo);
     return out;
+}
+
+bool escapedInFilePath(unsigned char c) {
+    return !(isAsciiAlphanumeric(static_cast<char>(c)) || (c != 0 && std::strchr("-._~/!$&'()*+,;=:@", c) != nullptr));
 }
 
 bool requestMayNotCarry(unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; }
@@ -105,11 +114,13 @@ std::string escapedQuery(const std::string& query) {
 }
 
 std::string escapedFilePath(const std::string& path) {
-    return escaped(path,
-                   [](unsigned char c) {
-                       return !(isAsciiAlphanumeric(static_cast<char>(c)) || (c != 0 && std::strchr("-._~/!$&'()*+,;=:@", c) != nullptr));
-                   },
-                   true);
+    std::string out;
+    appendEscapedFilePath(out, path);
+    return out;
+}
+
+void appendEscapedFilePath(std::string& out, const std::string& path) {
+    appendEscaped(out, path, escapedInFilePath, true);
 }
 
 bool percentDecoded(const std::string& text, std::string& decoded) {

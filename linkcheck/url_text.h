@@ -27,6 +27,8 @@ std::string escapedQuery(const std::string& query);
 /// A file's path as the path of a file: URL: every byte but letters, digits, "-._~", "/" and
 /// "!$&'()*+,;=:@" escaped, "%" too.
 std::string escapedFilePath(const std::string& path);
+/// The same, appended to `out`.
+void appendEscapedFilePath(std::string& out, const std::string& path);
 
 /// `text` with its percent escapes decoded; a "%" that starts no escape stays. False when that
 /// gives a zero byte, which no path or address may hold.

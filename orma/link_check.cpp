@@ -44,7 +44,7 @@ void eachCheckedLink(OxDbEntityHyperlinkPE& extension, const OxDbDatabase& db, c
         }
         listing.forEachRow([&](const HyperlinkRowView& row) {
             copyRow(row, link.row);
-            link.target = checker.check(link.row.name);
+            checker.check(link.row.name, link.target);
             onLink(link);
         });
     }

@@ -85,12 +85,15 @@ public:
     /// Classifies `name` and checks it. Each path is looked up on the file system once; a later
     /// check of the same path takes the answer of the first.
     TargetCheck check(const std::string& name);
+    /// The same, into `result`, whose texts keep their storage: for a caller that checks many
+    /// names one after another. `name` is none of `result`'s texts.
+    void check(const std::string& name, TargetCheck& result);
 
     const std::string& baseFolder() const { return mOptions.baseFolder; }
 
 private:
     /// check(), with whatever href the name has.
-    TargetCheck classify(const std::string& name);
+    void classify(const std::string& name, TargetCheck& result);
 
     struct Lookup {
         bool found = false;
@@ -106,4 +109,5 @@ private:
 
     TargetCheckOptions mOptions;
     std::unordered_map<std::string, Lookup> mLookups;
+    std::string mJoined;  // a relative path joined onto the base folder, kept for its storage
 };
