@@ -68,6 +68,17 @@ protected:
         }
         return traits_type::not_eof(c);
     }
+    // A part at least as large as the buffer (the rows of a drawing) is handed on as it is,
+    // after what is buffered, instead of being copied through the buffer.
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        if (count < static_cast<std::streamsize>(sizeof mBuffer)) return std::streambuf::xsputn(bytes, count);
+        if (sync() != 0) return 0;
+        if (!mPut(bytes, static_cast<std::size_t>(count))) {
+            mFailed = true;
+            return 0;
+        }
+        return count;
+    }
     int sync() override {
         const std::size_t count = static_cast<std::size_t>(pptr() - pbase());
         if (mFailed || (count > 0 && !mPut(pbase(), count))) {
