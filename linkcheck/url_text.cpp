@@ -180,16 +180,19 @@ namespace {
 
 // What a path, a query or a fragment of a plain web address holds unescaped: RFC 3986's
 // unreserved characters, its sub-delimiters, ":", "@", "/" and "?".
+// `ordinary`: those but "?", which the layout notes; `host`: what a host name holds.
 struct PlainUrlBytes {
     bool plain[256];
+    bool ordinary[256];
+    bool host[256];
     PlainUrlBytes() {
-        for (int b = 0; b < 256; ++b) plain[b] = isAsciiAlphanumeric(static_cast<char>(b));
+        for (int b = 0; b < 256; ++b) plain[b] = host[b] = isAsciiAlphanumeric(static_cast<char>(b));
         for (const char c : std::string("-._~!$&'()*+,;=:@/?")) plain[static_cast<unsigned char>(c)] = true;
+        for (const char c : std::string("-_.")) host[static_cast<unsigned char>(c)] = true;
+        for (int b = 0; b < 256; ++b) ordinary[b] = plain[b] && b != '?';
     }
 };
 const PlainUrlBytes kPlainUrl;
-
-bool isHostByte(char c) { return isAsciiAlphanumeric(c) || c == '-' || c == '_' || c == '.'; }
 
 }  // namespace
 
@@ -210,14 +213,19 @@ bool plainLayout(const std::string& text, PlainLayout& layout) {
     if (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0 && std::strcmp(scheme, "ftp") != 0)
         return false;
     const std::size_t hostStart = colon + 3;
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
     std::size_t at = hostStart;
-    if (at == text.size() || !((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z'))) return false;
-    while (at < text.size() && isHostByte(text[at])) ++at;
-    if (at < text.size() && text[at] != '/' && text[at] != '?' && text[at] != '#') return false;
+    if (at == size || !((bytes[at] >= 'a' && bytes[at] <= 'z') || (bytes[at] >= 'A' && bytes[at] <= 'Z'))) return false;
+    while (at < size && kPlainUrl.host[static_cast<unsigned char>(bytes[at])]) ++at;
+    if (at < size && bytes[at] != '/' && bytes[at] != '?' && bytes[at] != '#') return false;
     const std::size_t hostEnd = at;
     std::size_t question = std::string::npos, hash = std::string::npos;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
+    for (; at < size; ++at) {
+        // Most bytes are neither an escape nor a mark: each of those costs one look.
+        while (at < size && kPlainUrl.ordinary[static_cast<unsigned char>(bytes[at])]) ++at;
+        if (at == size) break;
+        const char c = bytes[at];
         if (c == '%') {
             if (!startsEscape(text, at)) return false;
             at += 2;
