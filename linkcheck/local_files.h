@@ -12,6 +12,25 @@ enum class LookupResult { kFound, kNotFound, kFailed };
 /// `problem` says why kFailed ("File name too long").
 LookupResult lookUpPath(const std::string& path, std::string& problem);
 
+/// A folder that relative paths are looked up in. On POSIX it is kept open while the object
+/// lives, so that a look-up walks the relative path alone and not the folder's own path again;
+/// elsewhere, when the folder cannot be opened and for a path longer than the system takes,
+/// the whole path is looked up. Threads: one at a time.
+class LookupFolder {
+public:
+    explicit LookupFolder(const std::string& folder);
+    ~LookupFolder();
+    LookupFolder(const LookupFolder&) = delete;
+    LookupFolder& operator=(const LookupFolder&) = delete;
+
+    /// lookUpPath(path), for a `path` that is this folder joined with the relative path that
+    /// starts at `relativeFrom` (joinPath()).
+    LookupResult lookUp(const std::string& path, std::size_t relativeFrom, std::string& problem) const;
+
+private:
+    int mDescriptor = -1;  // -1: the whole path is looked up
+};
+
 /// `relative` found from `folder`, with the separator of this platform. A slash and a backslash
 /// both separate folders in `relative`: on POSIX too, since drawings made on Windows write
 /// backslashes.

@@ -36,6 +36,13 @@ LookupResult lookUpPath(const std::string& path, std::string& problem) {
     return LookupResult::kFailed;
 }
 
+LookupFolder::LookupFolder(const std::string&) {}
+LookupFolder::~LookupFolder() = default;
+
+LookupResult LookupFolder::lookUp(const std::string& path, std::size_t, std::string& problem) const {
+    return lookUpPath(path, problem);
+}
+
 std::string joinedPath(const std::string& folder, const std::string& relative) {
     std::string path;
     joinPath(folder, relative, path);

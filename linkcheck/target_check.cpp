@@ -222,13 +222,18 @@ bool parsePathMapping(const std::string& text, PathMapping& mapping, std::string
 
 TargetChecker::TargetChecker(TargetCheckOptions options) : mOptions(std::move(options)) {}
 TargetChecker::TargetChecker(std::string baseFolder) { mOptions.baseFolder = std::move(baseFolder); }
+TargetChecker::~TargetChecker() = default;
 
-const TargetChecker::Lookup& TargetChecker::lookUp(const std::string& path) {
+const TargetChecker::Lookup& TargetChecker::lookUp(const std::string& path, std::size_t relativeFrom) {
     const auto [place, isNew] = mLookups.try_emplace(path);
     Lookup& lookup = place->second;
     if (!isNew) return lookup;
     try {
-        switch (lookUpPath(path, lookup.failure)) {
+        if (relativeFrom != std::string::npos && mBase == nullptr)
+            mBase = std::make_unique<LookupFolder>(mOptions.baseFolder);
+        const LookupResult result = relativeFrom != std::string::npos ? mBase->lookUp(path, relativeFrom, lookup.failure)
+                                                                      : lookUpPath(path, lookup.failure);
+        switch (result) {
         case LookupResult::kFound: lookup.found = true, lookup.failure.clear(); break;
         case LookupResult::kNotFound: lookup.failure.clear(); break;
         case LookupResult::kFailed: lookup.failure = "cannot be looked up: " + path + ": " + lookup.failure; break;
@@ -248,7 +253,7 @@ void TargetChecker::checkPath(const std::string& path, TargetCheck& result) {
     const bool absolute = isAbsolutePath(path);
     if (!absolute) joinPath(mOptions.baseFolder, path, mJoined);
     const std::string& full = absolute ? path : mJoined;
-    const Lookup& lookup = lookUp(full);
+    const Lookup& lookup = lookUp(full, absolute ? std::string::npos : mJoined.size() - path.size());
     if (!lookup.found) {
         // Written into the problem's own storage: most broken targets of a drawing are paths.
         if (lookup.failure.empty()) {

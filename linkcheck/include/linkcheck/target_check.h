@@ -14,6 +14,7 @@
 // Threads: a TargetChecker belongs to one thread at a time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,10 +78,15 @@ struct TargetCheckOptions {
     bool addresses = true;
 };
 
+class LookupFolder;
+
 class TargetChecker {
 public:
     explicit TargetChecker(TargetCheckOptions options);
     explicit TargetChecker(std::string baseFolder);
+    ~TargetChecker();
+    TargetChecker(const TargetChecker&) = delete;
+    TargetChecker& operator=(const TargetChecker&) = delete;
 
     /// Classifies `name` and checks it. Each path is looked up on the file system once; a later
     /// check of the same path takes the answer of the first.
@@ -99,7 +105,9 @@ private:
         bool found = false;
         std::string failure;  // why it could not be looked up, empty when it was
     };
-    const Lookup& lookUp(const std::string& path);
+    /// `relativeFrom`: where the relative path joined onto the base folder starts in `path`,
+    /// npos for a path that is not one.
+    const Lookup& lookUp(const std::string& path, std::size_t relativeFrom = std::string::npos);
     /// The problem of a path that was not found.
     static std::string problemOf(const std::string& path, const Lookup& lookup);
     void checkPath(const std::string& path, TargetCheck& result);
@@ -110,4 +118,5 @@ private:
     TargetCheckOptions mOptions;
     std::unordered_map<std::string, Lookup> mLookups;
     std::string mJoined;  // a relative path joined onto the base folder, kept for its storage
+    std::unique_ptr<LookupFolder> mBase;  // the base folder, opened at its first look-up
 };
