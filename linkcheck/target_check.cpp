@@ -1,6 +1,9 @@
 #include "linkcheck/target_check.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "local_files.h"
 #include "url_parser.h"
@@ -224,25 +227,56 @@ TargetChecker::TargetChecker(TargetCheckOptions options) : mOptions(std::move(op
 TargetChecker::TargetChecker(std::string baseFolder) { mOptions.baseFolder = std::move(baseFolder); }
 TargetChecker::~TargetChecker() = default;
 
+TargetChecker::LookupEntry* TargetChecker::findLookup(const std::string& path, std::size_t hash, std::size_t& slot) {
+    const std::size_t mask = mLookupSlots.size() - 1;
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t number = mLookupSlots[slot];
+        if (number == 0) return nullptr;
+        LookupEntry& entry = mLookupEntries[number - 1];
+        if (entry.hash == hash && entry.size == path.size() &&
+            std::memcmp(mLookupPaths.data() + entry.from, path.data(), path.size()) == 0)
+            return &entry;
+    }
+}
+
 const TargetChecker::Lookup& TargetChecker::lookUp(const std::string& path, std::size_t relativeFrom) {
-    const auto [place, isNew] = mLookups.try_emplace(path);
-    Lookup& lookup = place->second;
-    if (!isNew) return lookup;
-    try {
-        if (relativeFrom != std::string::npos && mBase == nullptr)
-            mBase = std::make_unique<LookupFolder>(mOptions.baseFolder);
-        const LookupResult result = relativeFrom != std::string::npos ? mBase->lookUp(path, relativeFrom, lookup.failure)
-                                                                      : lookUpPath(path, lookup.failure);
-        switch (result) {
-        case LookupResult::kFound: lookup.found = true, lookup.failure.clear(); break;
-        case LookupResult::kNotFound: lookup.failure.clear(); break;
-        case LookupResult::kFailed: lookup.failure = "cannot be looked up: " + path + ": " + lookup.failure; break;
+    const std::size_t hash = std::hash<std::string_view>()(std::string_view(path));
+    std::size_t slot = 0;
+    if (!mLookupSlots.empty())
+        if (LookupEntry* found = findLookup(path, hash, slot)) return found->lookup;
+
+    // Looked up before anything is kept, so that a failure keeps nothing.
+    Lookup lookup;
+    if (relativeFrom != std::string::npos && mBase == nullptr) mBase = std::make_unique<LookupFolder>(mOptions.baseFolder);
+    switch (relativeFrom != std::string::npos ? mBase->lookUp(path, relativeFrom, lookup.failure)
+                                              : lookUpPath(path, lookup.failure)) {
+    case LookupResult::kFound: lookup.found = true, lookup.failure.clear(); break;
+    case LookupResult::kNotFound: lookup.failure.clear(); break;
+    case LookupResult::kFailed: lookup.failure = "cannot be looked up: " + path + ": " + lookup.failure; break;
+    }
+
+    // At most half the slots taken; the table doubles (built beside the old one) before more.
+    if ((mLookupEntries.size() + 1) * 2 > mLookupSlots.size()) {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, mLookupSlots.size() * 2), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t n = 0; n < mLookupEntries.size(); ++n) {
+            std::size_t at = mLookupEntries[n].hash & mask;
+            while (slots[at] != 0) at = (at + 1) & mask;
+            slots[at] = static_cast<std::uint32_t>(n + 1);
         }
+        mLookupSlots.swap(slots);
+        findLookup(path, hash, slot);
+    }
+    const std::size_t from = mLookupPaths.size();
+    mLookupPaths.append(path);
+    try {
+        mLookupEntries.push_back(LookupEntry{hash, from, path.size(), std::move(lookup)});
     } catch (...) {
-        mLookups.erase(place);  // no answer is kept for a path that was not looked up
+        mLookupPaths.resize(from);  // no answer is kept for a path that was not kept
         throw;
     }
-    return lookup;
+    mLookupSlots[slot] = static_cast<std::uint32_t>(mLookupEntries.size());
+    return mLookupEntries.back().lookup;
 }
 
 std::string TargetChecker::problemOf(const std::string& path, const Lookup& lookup) {

@@ -14,9 +14,9 @@
 // Threads: a TargetChecker belongs to one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 enum class TargetKind { kUrl, kFile, kMailto, kNone, kUnknown };
@@ -116,7 +116,19 @@ private:
     bool mapped(const std::string& path, std::string& local) const;
 
     TargetCheckOptions mOptions;
-    std::unordered_map<std::string, Lookup> mLookups;
+    // The answers by path, each path's bytes in one text and its entry found through an
+    // open-addressed table of entry numbers, so that a look-up touches few places and an
+    // answer adds no node of its own.
+    struct LookupEntry {
+        std::size_t hash;
+        std::size_t from, size;  // the path in mLookupPaths
+        Lookup lookup;
+    };
+    /// The entry of `path` with the hash `hash`, or null; `slot` is where it is or would go.
+    LookupEntry* findLookup(const std::string& path, std::size_t hash, std::size_t& slot);
+    std::string mLookupPaths;
+    std::vector<LookupEntry> mLookupEntries;
+    std::vector<std::uint32_t> mLookupSlots;  // an entry's number + 1, 0 for none; a power of two long
     std::string mJoined;  // a relative path joined onto the base folder, kept for its storage
     std::unique_ptr<LookupFolder> mBase;  // the base folder, opened at its first look-up
 };
