@@ -50,13 +50,19 @@ bool allPlain(const std::string& text) {
     const char* at = text.data();
     std::size_t left = text.size();
 #if defined(__SSE2__)
-    for (; left >= 16; at += 16, left -= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto sixteenPlain = [](const char* from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         // Signed bytes: those from 0x80 up are below zero, so above 0x1F means 0x20 to 0x7F.
         __m128i bad = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
         for (const char c : {'"', '\\', '<', '>', '&', '\''}) bad = _mm_or_si128(bad, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
         const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
-        if (_mm_movemask_epi8(_mm_andnot_si128(bad, printable)) != 0xFFFF) return false;
+        return _mm_movemask_epi8(_mm_andnot_si128(bad, printable)) == 0xFFFF;
+    };
+    if (left >= 16) {
+        for (; left >= 16; at += 16, left -= 16)
+            if (!sixteenPlain(at)) return false;
+        // The last bytes within the sixteen that end the text, some of them looked at before.
+        return left == 0 || sixteenPlain(at + left - 16);
     }
 #endif
     for (; left >= 8; at += 8, left -= 8) {
@@ -122,9 +128,10 @@ private:
 };
 
 // A text of the drawing as the page shows it (printable()), in the data block; without the copy
-// printable() makes for the texts, most of them, that it leaves as they are.
-void appendShownJson(Appender& out, const std::string& text) {
-    if (allPlain(text)) {
+// printable() makes for the texts, most of them, that it leaves as they are. `plain`: whether
+// allPlain(text).
+void appendShownJson(Appender& out, const std::string& text, bool plain) {
+    if (plain) {
         out.putPlainQuoted(text);
     } else {
         std::string shown;
@@ -132,6 +139,8 @@ void appendShownJson(Appender& out, const std::string& text) {
         out.put(shown);
     }
 }
+
+void appendShownJson(Appender& out, const std::string& text) { appendShownJson(out, text, allPlain(text)); }
 
 void appendCount(std::string& out, const char* id, const char* label, std::size_t count, bool bad) {
     out += bad && count != 0 ? "<div class=\"bad\">" : "<div>";
@@ -304,7 +313,8 @@ void ReportDrawing::addLink(const CheckedLink& link) {
     if (level < 0) row.put('-');
     row.put(static_cast<std::size_t>(level < 0 ? -level : level));
     row.put(',');
-    appendShownJson(row, hyperlink.name);
+    const bool plainName = allPlain(hyperlink.name);
+    appendShownJson(row, hyperlink.name, plainName);
     row.put(',');
     appendShownJson(row, hyperlink.description);
     row.put(',');
@@ -322,7 +332,7 @@ void ReportDrawing::addLink(const CheckedLink& link) {
     row.put(',');
     if (target.href.empty()) {
         row.put('0');
-    } else if (target.href == hyperlink.name && allPlain(hyperlink.name)) {
+    } else if (plainName && target.href == hyperlink.name) {
         row.put('1');
     } else if (allPlain(target.href)) {
         row.putPlainQuoted(target.href);  // as appendScriptJsonText writes a plain text
