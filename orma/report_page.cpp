@@ -75,17 +75,27 @@ bool allPlain(const std::string& text) {
     return true;
 }
 
+// A row is many small pieces: each is made in place, and the growth of the text, seldom
+// needed, is a call of its own.
+#if defined(__GNUC__)
+#define ROW_PIECE_IN_PLACE __attribute__((always_inline))
+#define ROW_GROWTH_A_CALL __attribute__((noinline))
+#else
+#define ROW_PIECE_IN_PLACE
+#define ROW_GROWTH_A_CALL
+#endif
+
 // Appends to a text that is larger than what it holds, `used` of its bytes, through a pointer:
 // the many small pieces of a row cost no call each, and the text grows in large steps. Its
 // owner gives the text its true length once nothing more is appended.
 class Appender {
 public:
     Appender(std::string& text, std::size_t& used) : mText(text), mUsed(used) {}
-    void put(char c) {
+    ROW_PIECE_IN_PLACE void put(char c) {
         room(1);
         mText[mUsed++] = c;
     }
-    void put(const char* bytes, std::size_t size) {
+    ROW_PIECE_IN_PLACE void put(const char* bytes, std::size_t size) {
         room(size);
         std::memcpy(&mText[mUsed], bytes, size);
         mUsed += size;
@@ -121,11 +131,14 @@ public:
 
 private:
     void room(std::size_t size) {
-        if (mText.size() - mUsed < size) mText.resize(std::max(mText.size() * 2, mUsed + size + 4096));
+        if (mText.size() - mUsed < size) grow(size);
     }
+    ROW_GROWTH_A_CALL void grow(std::size_t size);
     std::string& mText;
     std::size_t& mUsed;
 };
+
+void Appender::grow(std::size_t size) { mText.resize(std::max(mText.size() * 2, mUsed + size + 4096)); }
 
 // A text of the drawing as the page shows it (printable()), in the data block; without the copy
 // printable() makes for the texts, most of them, that it leaves as they are. `plain`: whether
