@@ -1,10 +1,14 @@
 // The classification and check of hyperlink targets without the network: the shared table of
-// cases (target_cases.h), the mappings of Windows paths to folders, and that each path is
-// looked up once.
+// cases (target_cases.h), checked alone and one into the result of another, the mappings of
+// Windows paths to folders, that each path is looked up once and keeps its answer among many,
+// and a path too long for the system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "linkcheck/target_check.h"
 #include "target_cases.h"
@@ -85,6 +89,67 @@ TEST_F(TargetCheckTest, TheSharedTableOfCases) {
         }
     }
 }
+
+// What one check of a target gives, for comparing two of them.
+std::string answerOf(const TargetCheck& c) {
+    return std::string(targetKindName(c.kind)) + " " + std::to_string(static_cast<int>(c.verdict)) + " problem=" +
+           c.problem + " note=" + c.note + " href=" + c.href + " address=" + c.address;
+}
+
+// Checked one after another into the same result, each case gives what a check of it alone
+// gives: nothing of the case before stays, whatever kinds follow each other.
+TEST_F(TargetCheckTest, OneResultCheckedIntoCaseAfterCase) {
+    TargetCheckOptions options;
+    options.baseFolder = base;
+    TargetChecker reused(options);
+    TargetCheck result;
+    std::vector<const TargetCase*> order;
+    for (const TargetCase& c : targetCases()) order.push_back(&c);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TargetCase* c : order) {
+            const FailureContext context(std::string(pass == 0 ? "in order: " : "reversed: ") + c->name);
+            const std::string target = fill(c->target, base);
+            reused.check(target, result);
+            EXPECT_EQ(answerOf(result), answerOf(TargetChecker(options).check(target)));
+        }
+        std::reverse(order.begin(), order.end());
+    }
+}
+
+// Past the first few dozen paths the answers are still each path's own, and still kept: a
+// file removed after its check is found again by the same checker.
+TEST_F(TargetCheckTest, ManyPathsKeepTheirOwnAnswers) {
+    const fs::path many = fs::u8path(base) / "many";
+    fs::create_directories(many);
+    constexpr int kPaths = 500;
+    for (int i = 0; i < kPaths; i += 2) std::ofstream(many / ("sheet-" + std::to_string(i) + ".pdf")) << "%PDF";
+    TargetChecker checker(base);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kPaths; ++i) {
+            const std::string name = "many/sheet-" + std::to_string(i) + ".pdf";
+            const FailureContext context("round " + std::to_string(round) + ": " + name);
+            EXPECT_EQ(checker.check(name).verdict, i % 2 == 0 ? TargetVerdict::kOk : TargetVerdict::kBroken);
+        }
+        fs::remove_all(many);
+    }
+    EXPECT_EQ(TargetChecker(base).check("many/sheet-0.pdf").verdict, TargetVerdict::kBroken);
+}
+
+#if !defined(_WIN32)
+// A relative path whose whole path is longer than the system takes fails as a look-up of the
+// whole path does, however short the relative path itself is.
+TEST_F(TargetCheckTest, AWholePathTooLongFailsAsTheSystemSays) {
+    const std::size_t whole = PATH_MAX + 10;
+    ASSERT_GT(base.size() + 1 + PATH_MAX, whole) << "the test needs a base folder of more than ten bytes";
+    std::string relative;
+    while (base.size() + 1 + relative.size() < whole) relative += std::string(200, 'd') + "/";
+    relative.resize(whole - base.size() - 1);
+    ASSERT_LT(relative.size(), static_cast<std::size_t>(PATH_MAX));
+    const TargetCheck got = TargetChecker(base).check(relative);
+    EXPECT_EQ(got.verdict, TargetVerdict::kBroken);
+    EXPECT_EQ(got.problem, "cannot be looked up: " + base + "/" + relative + ": File name too long");
+}
+#endif
 
 struct MappingCase {
     const char* name;
