@@ -50,12 +50,19 @@ bool allPlain(const std::string& text) {
     const char* at = text.data();
     std::size_t left = text.size();
 #if defined(__SSE2__)
-    const auto sixteenPlain = [](const char* from) {
+    // The bytes that are not plain, each made once for all the looks.
+    const __m128i del = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                  less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'), ampersand = _mm_set1_epi8('&'),
+                  apostrophe = _mm_set1_epi8('\''), controls = _mm_set1_epi8(0x1F);
+    const auto sixteenPlain = [&](const char* from) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i bad = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, quote)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, less))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, greater),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), _mm_cmpeq_epi8(bytes, apostrophe))));
         // Signed bytes: those from 0x80 up are below zero, so above 0x1F means 0x20 to 0x7F.
-        __m128i bad = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
-        for (const char c : {'"', '\\', '<', '>', '&', '\''}) bad = _mm_or_si128(bad, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-        const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
+        const __m128i printable = _mm_cmpgt_epi8(bytes, controls);
         return _mm_movemask_epi8(_mm_andnot_si128(bad, printable)) == 0xFFFF;
     };
     if (left >= 16) {
