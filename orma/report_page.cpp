@@ -137,7 +137,7 @@ public:
     }
 
 private:
-    void room(std::size_t size) {
+    ROW_PIECE_IN_PLACE void room(std::size_t size) {
         if (mText.size() - mUsed < size) grow(size);
     }
     ROW_GROWTH_A_CALL void grow(std::size_t size);
