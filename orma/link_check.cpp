@@ -256,6 +256,15 @@ void takeResult(CheckedLink& link, const OnlineResult& response) {
     }
 }
 
+// Asks `addresses` with the limits and cache of `options`, drawing the progress line (unless
+// `json`) while it waits and erasing it before it returns.
+OnlineTargets askWithProgress(const std::vector<std::string>& addresses, const OnlineTargetOptions& options,
+                              bool json) {
+    AddressProgress progress(json);
+    return checkOnlineTargets(addresses, options,
+                              [&](std::size_t done, std::size_t total) { progress.draw(done, total); });
+}
+
 }  // namespace
 
 bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json, std::string& message) {
@@ -267,12 +276,7 @@ bool checkOnline(LinkCheck& check, const OnlineTargetOptions& options, bool json
         addresses.push_back(link.target.address);
         asking.push_back(&link);
     }
-    OnlineTargets targets;
-    {
-        AddressProgress progress(json);
-        targets = checkOnlineTargets(addresses, options,
-                                     [&](std::size_t done, std::size_t total) { progress.draw(done, total); });
-    }
+    OnlineTargets targets = askWithProgress(addresses, options, json);
     if (!targets.failure.empty()) {
         message = targets.failure;
         return false;
@@ -294,12 +298,7 @@ std::vector<std::string> onlineAddresses(const LinkCheck& check) {
 
 bool askOnline(const std::vector<std::string>& addresses, const OnlineTargetOptions& options, bool json,
                std::vector<OnlineResult>& results, std::string& message) {
-    OnlineTargets targets;
-    {
-        AddressProgress progress(json);
-        targets = checkOnlineTargets(addresses, options,
-                                     [&](std::size_t done, std::size_t total) { progress.draw(done, total); });
-    }
+    OnlineTargets targets = askWithProgress(addresses, options, json);
     if (!targets.failure.empty()) {
         message = targets.failure;
         return false;

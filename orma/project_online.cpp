@@ -7,6 +7,7 @@
 #endif
 
 #include "exit_status.h"
+#include "plural.h"
 
 namespace {
 
@@ -14,6 +15,12 @@ namespace {
 constexpr const char* kResultsOption = "--project-online-results";
 
 }  // namespace
+
+std::string checkedLinksFigures(const ProjectTotals& totals) {
+    return plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " read, " +
+           plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " checked, " +
+           std::to_string(totals.sum.broken) + " broken";
+}
 
 void ProjectOnline::removeResults() {
     if (!mResultsFile.empty()) std::remove(mResultsFile.c_str());

@@ -16,6 +16,10 @@
 #include "link_check.h"
 #include "project_run.h"
 
+/// The figures of a project's summary for the commands that check links (check, report): the
+/// objects read, the hyperlinks checked and the broken ones.
+std::string checkedLinksFigures(const ProjectTotals& totals);
+
 class ProjectOnline {
 public:
     ProjectOnline() = default;

@@ -25,7 +25,6 @@
 #include "json_writer.h"
 #include "link_check.h"
 #include "module_messages.h"
-#include "plural.h"
 #include "project_online.h"
 #include "project_run.h"
 #include "status_text.h"
@@ -141,11 +140,7 @@ public:
         shape.command = "check";
         shape.takesHandles = true;
         shape.json = mJson;
-        shape.figures = [](const ProjectTotals& totals) {
-            return plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " read, " +
-                   plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " checked, " +
-                   std::to_string(totals.sum.broken) + " broken";
-        };
+        shape.figures = checkedLinksFigures;
         // Each distinct address is asked once in all: gathered from every drawing first.
         if (mSettings.online) mOnline.shapeRun(shape, mProject, mSettings, mJson);
         const int code =

@@ -141,11 +141,7 @@ public:
     int run(const CommandContext& context) override {
         ProjectShape shape;
         shape.command = "report";
-        shape.figures = [](const ProjectTotals& totals) {
-            return plural(static_cast<std::size_t>(totals.sum.objects), "object", "objects") + " read, " +
-                   plural(static_cast<std::size_t>(totals.sum.hyperlinks), "hyperlink", "hyperlinks") + " checked, " +
-                   std::to_string(totals.sum.broken) + " broken";
-        };
+        shape.figures = checkedLinksFigures;
         // Each drawing hands its share of the page over; the page is written once all are in.
         shape.take = [this](const std::string& file, const std::string& out, const std::string& err, int exitCode) {
             takeDrawing(file, out, err, exitCode);
