@@ -102,7 +102,9 @@ TEST_F(DatabaseTest, EachOfManyHandlesFindsItsOwnObject) {
         EXPECT_EQ(db.objectIdForHandle(handles[i]), ids[i]) << std::hex << handles[i];
         std::unique_ptr<OxDbLine> again(new OxDbLine);
         OxDbObjectId id;
-        if (i % 97 == 0) EXPECT_EQ(db.addObject(again.get(), id, handles[i]), Orma::eDuplicateHandle);
+        if (i % 97 == 0) {
+            EXPECT_EQ(db.addObject(again.get(), id, handles[i]), Orma::eDuplicateHandle);
+        }
     }
     for (const std::uint64_t absent :
          {std::uint64_t(0x101), std::uint64_t(0x100 + 2 * 3000), std::uint64_t(1) << 32, (std::uint64_t(1001) << 32) | 0x100,
