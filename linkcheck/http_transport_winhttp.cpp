@@ -14,7 +14,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "wide_text.h"
+#include "text/wide_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "url_text.h"
-#include "wide_text.h"
+#include "text/wide_text.h"
 
 bool windowsPathsAreLocal() { return true; }
 

@@ -10,7 +10,7 @@
 #include <urlmon.h>
 #include <shlwapi.h>
 
-#include "wide_text.h"
+#include "text/wide_text.h"
 
 namespace {
 

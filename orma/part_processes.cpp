@@ -10,6 +10,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "text/wide_text.h"
 #else
 #include <poll.h>
 #include <sys/wait.h>
@@ -233,14 +235,6 @@ namespace {
 
 constexpr int kStreams = 3;
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], length);
-    return result;
-}
-
 // One argument as the C runtime's command-line parser reads it back.
 std::wstring quoted(const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
@@ -344,7 +338,7 @@ bool PartProcesses::start(std::size_t index, const std::string& file, const std:
     own.insert(own.end(), extra.begin(), extra.end());
     arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at), own.begin(), own.end());
     std::wstring commandLine = quoted(m->program);
-    for (const std::string& argument : arguments) commandLine += L" " + quoted(wide(argument));
+    for (const std::string& argument : arguments) commandLine += L" " + quoted(wideText(argument));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

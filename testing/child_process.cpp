@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "text/wide_text.h"
 #else
 #include <cerrno>
 #include <csignal>
@@ -65,15 +67,6 @@ std::string quoteArgument(const std::string& argument) {
     }
     quoted.append(backslashes * 2, '\\');
     return quoted + "\"";
-}
-
-// A UTF-8 text as the wide text Windows takes.
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], length);
-    return out;
 }
 
 HANDLE inheritableFile(const std::string& path, DWORD access, DWORD disposition) {
@@ -157,10 +150,10 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
     PROCESS_INFORMATION process{};
     // The arguments are UTF-8; the wide form reaches the child whatever this program's code page.
     // The environment block stays in the code page (no CREATE_UNICODE_ENVIRONMENT).
-    std::wstring mutableLine = wide(commandLine);
+    std::wstring mutableLine = wideText(commandLine);
     mutableLine.push_back(L'\0');
     mStarted = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-               CreateProcessW(wide(program).c_str(), &mutableLine[0], nullptr, nullptr, TRUE, 0, &block[0], nullptr,
+               CreateProcessW(wideText(program).c_str(), &mutableLine[0], nullptr, nullptr, TRUE, 0, &block[0], nullptr,
                               &startup, &process);
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);

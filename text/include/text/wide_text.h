@@ -1,4 +1,5 @@
-// UTF-8 and the platform's wide texts, for the Windows sources of the link check. Internal.
+// UTF-8 and the platform's wide texts, for the Windows sources that hand texts to the system
+// (the link check's requests and look-ups, the processes orma starts). Windows only.
 // Threads: any.
 #pragma once
 
