@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orma_figure import save_figures  # noqa: E402
+from orma_figure import save_figures, save_text  # noqa: E402
 
 HANDLE = "22"
 TARGET = 15
@@ -101,9 +101,7 @@ def main():
                   f"| {'met' if ratio <= TARGET else 'not met'} |"]
     table = "\n".join(lines) + "\n"
     sys.stdout.write(table)
-    if args.markdown:
-        with open(args.markdown, "w", encoding="utf-8") as f:
-            f.write(table)
+    save_text(args.markdown, table)
     save_figures(args.out, figures)
 
 

@@ -72,6 +72,13 @@ def run(command, expect=0, cpu=None):
     return seconds, done.stdout
 
 
+def save_text(path, text):
+    """Writes `text` (a table in Markdown) to `path`, when there is one."""
+    if path:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
 def save_figures(path, figures):
     """Writes `figures` as JSON to `path`, when there is one."""
     if path:

@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orma_figure import DEFINITIONS, drawing, run, save_figures  # noqa: E402
+from orma_figure import DEFINITIONS, drawing, run, save_figures, save_text  # noqa: E402
 
 FROM = "https://example.com/"
 TO = "https://files.example.org/"
@@ -101,9 +101,7 @@ def main():
                      f"| {figures[f'{name}_seconds'] / figures['info_seconds']:.2f} |")
     table = "\n".join(lines) + "\n"
     sys.stdout.write(table)
-    if args.markdown:
-        with open(args.markdown, "w", encoding="utf-8") as f:
-            f.write(table)
+    save_text(args.markdown, table)
     save_figures(args.out, figures)
 
 

@@ -257,9 +257,7 @@ def main():
           f"({figures['page_over_check']:.2f} times the check's document)")
     table = markdown(figures)
     print(table)
-    if args.markdown:
-        with open(args.markdown, "w", encoding="utf-8") as f:
-            f.write(table)
+    orma_figure.save_text(args.markdown, table)
     orma_figure.save_figures(args.out, figures)
 
 
